@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Native unit and integration tests (GoogleTest through CTest).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+ctest --test-dir build --output-on-failure -j"$(nproc)"
