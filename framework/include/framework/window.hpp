@@ -1,0 +1,80 @@
+#pragma once
+// Monitors, web-view windows, the cursor and mouse pass-through. All geometry is in physical pixels.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "framework/app.hpp"
+#include "framework/result.hpp"
+
+namespace framework {
+
+struct PhysicalPosition {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  bool operator==(const PhysicalPosition&) const = default;
+};
+
+struct PhysicalSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool operator==(const PhysicalSize&) const = default;
+};
+
+struct CursorPosition {
+  double x = 0;
+  double y = 0;
+};
+
+// One monitor: its work area (the monitor less docked bars) and its scale factor.
+struct Monitor {
+  PhysicalPosition work_position;
+  PhysicalSize work_size;
+  double scale_factor = 1.0;
+};
+
+struct WindowSettings {
+  std::string label;
+  std::string entry_document;  // a page file key without the leading "/", e.g. "index.html"
+  PhysicalPosition position;   // outer top-left corner
+  PhysicalSize inner_size;
+  bool transparent = false;
+  bool decorations = true;
+  bool shadow = true;
+  bool always_on_top = false;
+  bool focused = true;
+  bool resizable = true;
+  bool skip_taskbar = false;
+  bool webview_transparent = false;
+  bool webview_focused = true;
+};
+
+// A handle to a web-view window, found by label. Operations on a window that has gone fail.
+struct Window {
+  std::string label;
+  std::uint64_t id = 0;
+};
+
+std::vector<Monitor> list_monitors(const HostHandle& host);
+std::optional<Window> find_window(const HostHandle& host, std::string_view label);
+Result<Window> build_web_window(const HostHandle& host, const WindowSettings& settings);
+// Every web-view window of the application, keyed by label.
+std::map<std::string, Window> list_webview_windows(const HostHandle& host);
+
+Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window);
+Result<PhysicalSize> window_inner_size(const HostHandle& host, const Window& window);
+Result<double> window_scale_factor(const HostHandle& host, const Window& window);
+Status move_window(const HostHandle& host, const Window& window, std::int32_t x, std::int32_t y);
+Status resize_window(const HostHandle& host, const Window& window, std::uint32_t width,
+                     std::uint32_t height);
+// Queues a close request that is carried out after the current task.
+Status close_web_window(const HostHandle& host, const Window& window);
+// true: the window ignores the mouse; false: it takes it. Queued without waiting.
+Status set_pass_through(const HostHandle& host, const Window& window, bool ignore_mouse);
+
+Result<CursorPosition> cursor_screen_position(const HostHandle& host);
+
+}  // namespace framework
