@@ -2,6 +2,7 @@
 // The application context: everything the program says about itself, handed to build_app.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
