@@ -116,11 +116,28 @@ TEST(PageFiles, MatchThePageBuildOutput) {
     EXPECT_EQ(hash.size(), 53u);
     EXPECT_TRUE(hash.starts_with("'sha256-") && hash.ends_with("'")) << hash;
   }
-  // Walking hush and spark take no visible step: their two images are one stream.
-  const auto* hush = table.find("/sprites/hush.png");
-  const auto* hush_walk = table.find("/sprites/hush-walk.png");
-  if (hush && hush_walk) {
-    EXPECT_EQ(hush->compressed, hush_walk->compressed);
+  // The sprites arrive with the sprite set; once any is there, every name the page forms must be.
+  bool has_sprites = false;
+  for (std::size_t i = 0; i < table.count; ++i) {
+    has_sprites = has_sprites || table.files[i].key.starts_with("/sprites/");
+  }
+  if (!has_sprites) return;
+  for (const char* species : {"ember", "sprout", "puddle", "spark", "boulder", "breeze", "moth",
+                              "grub", "glitch", "beacon", "spindle", "quill", "hush", "squall",
+                              "anvil", "dart", "mimic"}) {
+    for (const char* variant : {"", "-walk", "-sleep"}) {
+      const std::string key = std::string("/sprites/") + species + variant + ".png";
+      const auto served = framework::serve_asset(table, key);
+      ASSERT_TRUE(served.has_value()) << key;
+      EXPECT_EQ(served->content_type, "image/png");
+    }
+  }
+  ASSERT_NE(table.find("/sprites/spindle-hang.png"), nullptr);
+  // Walking hush and spark take no visible step: their two images are one stored stream.
+  for (const char* species : {"hush", "spark"}) {
+    const auto* base = table.find(std::string("/sprites/") + species + ".png");
+    const auto* walk = table.find(std::string("/sprites/") + species + "-walk.png");
+    EXPECT_EQ(base->compressed, walk->compressed) << species;
   }
 }
 
