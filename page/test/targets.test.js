@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test } from 'vitest';
-import { hitTargets, hitboxKey, keyNumber, sendHitboxesIfChanged, onTarget } from '../src/targets.jsx';
+import { hitTargets, hitboxKey, keyNumber, sendHitboxesIfChanged, onTarget, BodyTarget, ActionButton } from '../src/targets.jsx';
 import { installFakeBridge, removeBridge } from './fake-bridge.js';
 import { agent } from './agents.js';
 
@@ -100,5 +100,36 @@ describe('onTarget', () => {
 
   test('outside the host a click sends nothing and does not throw', () => {
     expect(() => onTarget({ action: { kind: 'allow', id: 'a' } })).not.toThrow();
+  });
+});
+
+describe('body elements and buttons', () => {
+  const body = (id) => ({ x: 0, y: 0, w: 1, h: 1, action: { kind: 'open', id, url: '' } });
+
+  test.each([
+    ['leave A, then enter B', ['leaveA', 'enterB']],
+    ['enter B, then leave A', ['enterB', 'leaveA']],
+  ])('moving from A onto an overlapping B leaves B hovered: %s', (_, order) => {
+    let hovered = null;
+    const setHovered = (v) => { hovered = typeof v === 'function' ? v(hovered) : v; };
+    const a = BodyTarget({ target: body('A'), setHovered, onClick: () => {} }).props;
+    const b = BodyTarget({ target: body('B'), setHovered, onClick: () => {} }).props;
+    a.onMouseEnter();
+    for (const step of order) (step === 'leaveA' ? a.onMouseLeave : b.onMouseEnter)();
+    expect(hovered).toBe('B');
+    b.onMouseLeave();
+    expect(hovered).toBe(null);
+  });
+
+  test.each([['allow', '#38B359'], ['deny', '#CC4242'], ['fresh', '#4C70DB']])('a %s button is %s and clicks its target', (kind, colour) => {
+    const clicked = [];
+    const target = { x: 1, y: 2, w: 62, h: 26, action: { kind, id: 'a' }, label: 'L' };
+    const element = ActionButton({ target, onClick: (t) => clicked.push(t) });
+    expect(element.props.style).toMatchObject({
+      left: 1, top: 2, width: 62, height: 26, background: colour, borderRadius: 999, transform: 'translate(-50%,-50%)',
+    });
+    expect(element.props.onMouseEnter).toBeUndefined();
+    element.props.onClick();
+    expect(clicked).toEqual([target]);
   });
 });
