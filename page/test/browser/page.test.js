@@ -203,6 +203,14 @@ describe('follower (strip1)', () => {
     const boxes = calls.filter(([c]) => c === 'set_hitboxes').map(([, a]) => a.boxes.length);
     expect(boxes.at(-1)).toBe(0);
     expect(Math.max(...boxes)).toBe(3);
+
+    // A still pet keeps its boxes: the clock runs at 12 fps, but nothing more is sent.
+    const sentBefore = boxes.length;
+    await page.evaluate((payload) => window.__fakeHost.deliver(payload), JSON.stringify([list[2]]));
+    await expect.poll(() => sprites(page).count()).toBe(1);
+    await page.waitForTimeout(600);
+    const sendsAfter = (await hostCalls(page)).filter(([c]) => c === 'set_hitboxes').slice(sentBefore);
+    expect(sendsAfter.map(([, a]) => a.boxes.length)).toEqual([1]);
     expect(errors).toEqual([]);
     await page.close();
   });
