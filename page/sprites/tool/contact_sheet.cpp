@@ -44,8 +44,15 @@ void paste(Image& dst, const Image& src, int dx, int dy, int factor) {
 
 // A thin frame so that the extent of each image can be seen.
 void frame(Image& dst, int x0, int y0, int w, int h) {
-  for (int x = x0 - 1; x <= x0 + w; ++x) dst.set(x, y0 - 1, {0x90, 0x90, 0x90}, 255), dst.set(x, y0 + h, {0x90, 0x90, 0x90}, 255);
-  for (int y = y0 - 1; y <= y0 + h; ++y) dst.set(x0 - 1, y, {0x90, 0x90, 0x90}, 255), dst.set(x0 + w, y, {0x90, 0x90, 0x90}, 255);
+  constexpr Rgb kGrey{0x90, 0x90, 0x90};
+  for (int x = x0 - 1; x <= x0 + w; ++x) {
+    dst.set(x, y0 - 1, kGrey, 255);
+    dst.set(x, y0 + h, kGrey, 255);
+  }
+  for (int y = y0 - 1; y <= y0 + h; ++y) {
+    dst.set(x0 - 1, y, kGrey, 255);
+    dst.set(x0 + w, y, kGrey, 255);
+  }
 }
 
 }  // namespace

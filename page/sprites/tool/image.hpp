@@ -10,6 +10,9 @@ struct Rgb {
   friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// Perceived lightness (Rec. 709 weights), for ordering colours from dark to light.
+inline double luminance(Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
+
 struct Image {
   int width = 0;
   int height = 0;

@@ -7,8 +7,6 @@ namespace sprites {
 
 namespace {
 
-double luminance(Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; }
-
 bool is_body(const Cell& cell, const Legend& legend) {
   if (cell.kind != CellKind::Colour) return false;
   const LegendEntry* e = legend.find(cell.symbol);

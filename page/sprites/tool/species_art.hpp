@@ -6,7 +6,7 @@
 //   legend
 //     # = #9E330D border        one border colour: the figure's edge cells, its darkest colour
 //     o = #FF873D body          body colours, the most used first
-//     K = #000000 accent        colours allowed on the edge besides the border (nose, beak)
+//     K = #000000 accent        marks such as a nose, a beak or a spot; allowed on the edge
 //   base
 //     |................|        11 rows of 16 cells; '.' is empty, '@' an eye cell
 //   walk

@@ -34,6 +34,9 @@ SpriteSet build_sprite_set(const std::filesystem::path& source_dir) {
     const std::string name(species);
     const auto path = source_dir / (name + ".txt");
     SpeciesArt art = parse_species(read_text(path), name, path.string());
+    for (Rgb body : art.legend.body())
+      if (luminance(body) < luminance(art.legend.border()))
+        problems.push_back(name + ": a body colour is darker than the border colour");
     const int eyes = name == "hush" ? 2 : 1;
     check_drawing(name, art.base, art.legend, eyes, problems);
     check_drawing(name + "-walk", art.walk, art.legend, eyes, problems);
