@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "framework/result.hpp"
 #include "framework/state.hpp"
@@ -76,6 +78,14 @@ Result<App> build_app(AppBuilder&& builder, AppContext&& context);
 // Runs the event loop on the calling (first) thread and ends the process when the loop ends:
 // with the code of the exit request that went through, or 101 when the setup hook fails.
 [[noreturn]] void run_app(App&& app, RunCallback on_event);
+
+// The text a failed setup hook stops the application with:
+// "Failed to setup app: error encountered during setup hook: " + the hook's error text.
+std::string setup_failure_text(std::string_view hook_error);
+
+// Ends the process after a fatal failure on the first thread: writes a failure report naming the
+// thread "main" with the message to standard error and exits with status 101 at once.
+[[noreturn]] void fail_fatally(std::string_view message);
 
 // Refuses an exit request; the event loop carries on.
 void refuse_exit(RunEvent& event);
