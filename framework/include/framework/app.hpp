@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "framework/image.hpp"
 #include "framework/result.hpp"
 #include "framework/state.hpp"
 
@@ -92,6 +93,9 @@ void refuse_exit(RunEvent& event);
 
 // Queues a request to end the event loop with the given code.
 void ask_exit(const HostHandle& host, std::int32_t code);
+
+// The application's default window icon: the context's icon, kept for the life of the application.
+Image default_window_icon(const HostHandle& host);
 
 // The managed object of type T, or nullptr.
 StateRegistry& managed_state(const HostHandle& host);
