@@ -109,6 +109,7 @@ namespace {
 std::mutex g_latest_mutex;
 std::weak_ptr<AppCore> g_latest;
 std::optional<std::string> g_next_build_failure;
+std::optional<std::string> g_next_tray_failure;
 
 AppCore& core_of(const HostHandle& host) { return host.core(); }
 
@@ -152,6 +153,7 @@ Result<App> build_app(AppBuilder&& builder, AppContext&& context) {
   core->loop_thread = std::this_thread::get_id();
   {
     std::lock_guard lock(g_latest_mutex);
+    core->world.tray_error = std::exchange(g_next_tray_failure, std::nullopt);
     g_latest = core;
   }
   return App(HostHandle(core));
@@ -543,6 +545,11 @@ void set_posting_fails(const HostHandle& host, bool fails) { core_of(host).posti
 void fail_next_build(std::string message) {
   std::lock_guard lock(g_latest_mutex);
   g_next_build_failure = std::move(message);
+}
+
+void fail_next_tray(std::string message) {
+  std::lock_guard lock(g_latest_mutex);
+  g_next_tray_failure = std::move(message);
 }
 
 std::optional<HostHandle> latest_app() {

@@ -101,6 +101,8 @@ void set_posting_fails(const HostHandle& host, bool fails);
 
 // Makes the next build_app fail with this text.
 void fail_next_build(std::string message);
+// Makes the tray icon of the next application built fail with this tray-layer text.
+void fail_next_tray(std::string message);
 
 // The handle of the application most recently built, from any thread (for whole-program tests).
 std::optional<HostHandle> latest_app();
