@@ -99,6 +99,7 @@ TEST(OpenLink, StartsTheUrlHandlerOnlyForWebAddressesWithTheAddressAsOneArgument
   for (const char* refused : {"HTTP://x", " https://x", "ftp://x", "file:///etc", "javascript:x"})
     vorn::open_link(refused);
   vorn::open_link("http://");
+  ASSERT_EQ(stubs.lines(1).size(), 1u);  // programs run on their own: one at a time keeps the order
   vorn::open_link("https://example.org/a b?c=1&d='$x';e");
   auto lines = stubs.lines(2);
   ASSERT_EQ(lines.size(), 2u);
