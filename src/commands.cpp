@@ -1,6 +1,8 @@
 #include "commands.hpp"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "actions.hpp"
 #include "agents_event.hpp"
@@ -48,6 +50,15 @@ bool take_text(InvokeCall& call, const char* command, const char* key, std::stri
   }
   out = std::move(value).value();
   return true;
+}
+
+// The names moved into the answer one by one: converting the vector itself would copy each.
+Json string_list(std::vector<std::string>&& names) {
+  Json list = Json::array();
+  auto& items = list.get_ref<Json::array_t&>();
+  items.reserve(names.size());
+  for (auto& name : names) items.emplace_back(std::move(name));
+  return list;
 }
 
 void set_hitboxes(InvokeCall&& call) {
@@ -98,7 +109,7 @@ bool command_dispatcher(InvokeCall&& call) {
       return true;
     case Command::ReadDir:
       if (take_text(call, "read_dir", "dir", first))
-        framework::resolve_invoke(std::move(call), list_dir_files(std::move(first)));
+        framework::resolve_invoke(std::move(call), string_list(list_dir_files(std::move(first))));
       return true;
     case Command::ReadText:
       if (take_text(call, "read_text", "file", first))
