@@ -95,6 +95,12 @@ struct PendingReply {
   JSCContext* context;
   bool answered = false;
 
+  PendingReply(AppCore* owner, WebKitScriptMessageReply* message_reply, JSCContext* js_context)
+      : core(owner), reply(webkit_script_message_reply_ref(message_reply)),
+        context(JSC_CONTEXT(g_object_ref(js_context))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
   ~PendingReply() {
     WebKitScriptMessageReply* r = reply;
     JSCContext* c = context;
@@ -183,9 +189,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
                          gpointer data) {
   auto* signals = static_cast<ChannelSignals*>(data);
   AppCore& core = *signals->core;
-  auto pending = std::make_shared<PendingReply>(
-      PendingReply{&core, webkit_script_message_reply_ref(reply),
-                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))});
+  auto pending = std::make_shared<PendingReply>(&core, reply, jsc_value_get_context(message));
 
   WebWindow* window = core.window_by_id(signals->window_id);
   if (window == nullptr) {
