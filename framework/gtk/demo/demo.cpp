@@ -9,12 +9,17 @@
 //   close_me               close_web_window on the calling window
 //   quit {code}            ask_exit
 //   tick / tick_report     host-side round-trip timing of back-to-back calls
+// Lines on standard input drive it from a test, each from a reader thread:
+//   pass LABEL 0|1   set_pass_through      close LABEL   close_web_window
+//   quit CODE        ask_exit              windows       prints the labels of the open windows
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <sstream>
 #include <thread>
 
 #include <brotli/encode.h>
@@ -157,6 +162,34 @@ bool handle_command(InvokeCall&& call) {
   return true;
 }
 
+void read_driver_lines(HostHandle host) {
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream words(line);
+    std::string verb, label;
+    words >> verb;
+    if (verb == "pass") {
+      int ignore = 1;
+      words >> label >> ignore;
+      auto window = find_window(host, label);
+      print_line("did " + line + (window && set_pass_through(host, *window, ignore != 0) ? " ok" : " failed"));
+    } else if (verb == "close") {
+      words >> label;
+      auto window = find_window(host, label);
+      print_line("did " + line + (window && close_web_window(host, *window) ? " ok" : " failed"));
+    } else if (verb == "quit") {
+      int code = 0;
+      words >> code;
+      print_line("did " + line);
+      ask_exit(host, code);
+    } else if (verb == "windows") {
+      std::string labels;
+      for (const auto& [name, window] : list_webview_windows(host)) labels += name + " ";
+      print_line("windows: " + labels);
+    }
+  }
+}
+
 Status open_strips(App& app) {
   const HostHandle& host = app.handle();
   std::vector<Monitor> monitors = list_monitors(host);
@@ -176,6 +209,7 @@ Status open_strips(App& app) {
                                  if (event.id == "quit") ask_exit(h, 0);
                                });
   if (!tray) return tray.error();
+  std::thread(read_driver_lines, app.handle().clone()).detach();
   return {};
 }
 

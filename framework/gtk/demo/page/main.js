@@ -60,6 +60,8 @@ async function selfTest() {
   setTimeout(() => report(`${label} ${location.protocol === 'vorn:' ? 'ok' : 'FAIL'} navigation stays home`), 500);
 }
 
+document.getElementById('box')?.addEventListener('click', () => report(`${bridge.windowLabel} clicked box`));
+
 async function benchmark(count) {
   for (let i = 0; i < count; i++) await bridge.invoke('tick');
   const figures = await bridge.invoke('tick_report');
