@@ -1,18 +1,21 @@
 #pragma once
 // Capabilities in resolved form and the permission gate for built-in page operations.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "framework/result.hpp"
 
 namespace framework {
 
-// A compiled wildcard pattern ("*" any run, "?" one character, "[...]" a class), matched
-// case-sensitively against whole labels.
+// A compiled wildcard pattern ("*" any run, "?" one character), matched case-sensitively against
+// whole labels.
 struct WildcardPattern {
   std::string text;
   // Compiled tokens; the representation is the matcher's own.
@@ -25,29 +28,48 @@ struct WildcardPattern {
   bool has_recursive_wildcard = false;
 };
 
+// Why a pattern text is malformed: the character position (counted in characters from 0) and a
+// message.
+struct PatternError {
+  std::size_t position = 0;
+  std::string message;
+};
+
+// Compiles a pattern text: "*" is any run (a run of two or more stars is the recursive wildcard,
+// which matches the same), "?" one character; character classes ("[") are not supported and are an
+// error. Every other character is itself. Texts are UTF-8.
+std::variant<WildcardPattern, PatternError> compile_wildcard(std::string_view text);
+
+// Whether the whole label matches: case-sensitive, no special meaning for "/", "\\" or a leading ".".
 bool matches(const WildcardPattern& pattern, std::string_view label);
 
 enum class ContentKind { Local, Remote };
 
 struct Grant {
+  // The gate is not told a remote page's address, so a Remote grant never applies; the program's
+  // own table holds only Local grants.
   ContentKind content = ContentKind::Local;
-  std::string remote_url_pattern;  // only for Remote
   std::vector<WildcardPattern> windows;
   std::vector<WildcardPattern> webviews;
   std::optional<std::uint64_t> scope;
 };
 
+// Operation key ("plugin:event|listen") to its grants; keys compare byte for byte.
+using GrantTable = std::map<std::string, std::vector<Grant>, std::less<>>;
+
 struct ResolvedPermissions {
-  std::map<std::string, std::vector<Grant>> allowed;
-  std::map<std::string, std::vector<Grant>> denied;
+  GrantTable allowed;
+  GrantTable denied;
   std::map<std::uint64_t, std::string> command_scopes;
   std::map<std::string, std::string> global_scopes;
   bool app_permissions = false;
 };
 
-// Decides a built-in page operation ("plugin:..."): allowed when some grant's content matches the
-// page and one of its window patterns matches the window label (or a web-view pattern the web-view
-// label). Refusal text: "Command " + name + " not allowed by ACL".
+// Decides a page call. A name without the "plugin:" prefix is a host command and passes untouched
+// unless the table declares application permissions. A built-in operation ("plugin:...") runs when
+// no applicable grant denies it and some grant allows it; a grant applies when the page is local
+// content and one of its window patterns matches the window label (or a web-view pattern the
+// web-view label). Refusal text: "Command " + name + " not allowed by ACL".
 Status permission_gate(const ResolvedPermissions& table, std::string_view name,
                        std::string_view window_label, std::string_view webview_label,
                        bool local_content);

@@ -1,0 +1,66 @@
+// The page's root: takes the window's role once and hands the agent list to the stage.
+import { useEffect, useState } from 'react';
+import { Stage } from './stage.jsx';
+import { scanAgents, isAgentList } from './scan.js';
+import { inHost, isLeader, fetchMarkerDir, hostFiles, publishAgents, followAgents } from './bridge.js';
+
+export const passPauseMs = 500;
+const ignore = () => {};
+
+// Outside the host: the sample list, read once; any failure leaves the page empty.
+export function loadSampleList(setAgents) {
+  return fetch('fixture.json')
+    .then((answer) => answer.json())
+    .then(setAgents)
+    .catch(ignore);
+}
+
+// Leader: one pass after another, each planned 500 ms after the previous one ended.
+// A failed marker-directory or time query drops the pass and keeps the last list.
+// Returns the function that stops the loop.
+export function startScanLoop(setAgents, schedule = setTimeout) {
+  let stopped = false;
+  let markerDir = '';
+  const pass = async () => {
+    if (stopped) return;
+    try {
+      if (markerDir === '') markerDir = await fetchMarkerDir();
+      const list = await scanAgents(markerDir, Date.now(), hostFiles);
+      setAgents(list);
+      publishAgents(list).catch(ignore);
+    } catch {
+      // dropped pass
+    }
+    schedule(pass, passPauseMs);
+  };
+  pass();
+  return () => {
+    stopped = true;
+  };
+}
+
+// Follower: each published list replaces the one shown; a list that is not
+// one of complete records would break the drawing, so it is dropped.
+export function followPublishedLists(setAgents) {
+  followAgents((list) => {
+    if (isAgentList(list)) setAgents(list);
+  });
+}
+
+export function startRole(setAgents) {
+  if (!inHost()) {
+    loadSampleList(setAgents);
+    return undefined;
+  }
+  if (!isLeader()) {
+    followPublishedLists(setAgents);
+    return undefined;
+  }
+  return startScanLoop(setAgents);
+}
+
+export function App() {
+  const [agents, setAgents] = useState([]);
+  useEffect(() => startRole(setAgents), []);
+  return <Stage agents={agents} />;
+}

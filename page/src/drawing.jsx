@@ -1,0 +1,252 @@
+// What one pet looks like at one tick of the frame clock. Every element is
+// absolutely positioned in the stage's layer and ignores the pointer: the
+// click targets drawn over all pets take it instead.
+import { speciesFor, seedPhase, isShiny, movingMoods } from './species.js';
+import { spriteAspect, hangTop, urgencyOf } from './layout.js';
+import { askButton } from './targets.jsx';
+
+const squashTable = new Map([
+  ['ember', { amplitude: 0.018, speed: 7.5 }],
+  ['puddle', { amplitude: 0.035, speed: 1.5 }],
+  ['grub', { amplitude: 0.055, speed: 3.2 }],
+  ['beacon', { amplitude: 0.02, speed: 1.1 }],
+]);
+
+const tiltTable = new Map([
+  ['sprout', { amplitude: 2.2, speed: 0.85 }],
+  ['breeze', { amplitude: 1.2, speed: 1.6 }],
+  ['beacon', { amplitude: 1.6, speed: 0.7 }],
+  ['moth', { amplitude: 3, speed: 2.1 }],
+]);
+
+// Card offsets above the sprite box: 8 above the button row when there are buttons.
+const cardAboveButtons = askButton.rowAbove + askButton.h / 2 + 8;
+const cardAbovePet = 22;
+
+export function walkFrame(t, phase, species, moving) {
+  if (!moving) return 0;
+  const rate = species === 'spindle' ? 9 : 5;
+  return Math.floor(t * rate + 3 * phase) % 2;
+}
+
+function wave(table, t, phase, species) {
+  const row = table.get(species);
+  return row ? row.amplitude * Math.sin(row.speed * t + phase) : 0;
+}
+
+export function squashAmount(t, phase, species) {
+  return wave(squashTable, t, phase, species);
+}
+
+export function tiltDegrees(t, phase, species) {
+  return wave(tiltTable, t, phase, species);
+}
+
+// Plain decimal: a tiny sine value would otherwise print as "1.2e-16".
+export function decimal(n) {
+  const text = String(n);
+  return text.includes('e') ? n.toFixed(20).replace(/\.?0+$/, '') : text;
+}
+
+export function spriteVariant(mood, species, frame) {
+  if (mood === 'waiting') return species === 'spindle' ? '-hang' : '-sleep';
+  return frame === 1 ? '-walk' : '';
+}
+
+export function spritePath(species, variant = '') {
+  return 'sprites/' + species + variant + '.png';
+}
+
+export function Sprite({ species, variant = '', height, style }) {
+  return (
+    <img
+      src={spritePath(species, variant)}
+      alt=""
+      draggable={false}
+      style={{ height, width: height * spriteAspect, imageRendering: 'pixelated', ...style }}
+    />
+  );
+}
+
+export function AlertRings({ x, y, t, urg, h }) {
+  return [0, 1].map((n) => {
+    const v = 0.85 * t + 0.5 * n;
+    const c = v - Math.floor(v);
+    const size = h * (1.2 + c * (0.8 + urg));
+    const hue = 51 - 51 * urg;
+    const alpha = (1 - c) * (0.35 + 0.4 * urg);
+    return (
+      <div
+        key={n}
+        style={{
+          position: 'absolute',
+          left: x,
+          top: y,
+          width: size,
+          height: size,
+          marginLeft: -size / 2,
+          marginTop: -size / 2,
+          borderRadius: '50%',
+          border: '2px solid hsla(' + decimal(hue) + ',95%,58%,' + decimal(alpha) + ')',
+          pointerEvents: 'none',
+        }}
+      />
+    );
+  });
+}
+
+export function SpiralMark({ x, y }) {
+  return (
+    <div
+      style={{
+        position: 'absolute',
+        left: x + 26,
+        top: y,
+        transform: 'translateX(-50%)',
+        font: '900 15px ui-sans-serif, system-ui',
+        color: '#FFC759',
+        textShadow: '0 1px 2px rgba(0,0,0,.8)',
+        pointerEvents: 'none',
+      }}
+    >
+      ?
+    </div>
+  );
+}
+
+export function ToolLabel({ x, y, text, maxW }) {
+  return (
+    <div
+      style={{
+        position: 'absolute',
+        left: x,
+        top: y,
+        transform: 'translateX(-50%)',
+        font: '600 10px ui-monospace, monospace',
+        color: 'rgba(255,255,255,.72)',
+        textShadow: '0 1px 2px rgba(0,0,0,.85)',
+        whiteSpace: 'nowrap',
+        maxWidth: Math.max(28, maxW),
+        overflow: 'hidden',
+        textOverflow: 'ellipsis',
+        pointerEvents: 'none',
+      }}
+    >
+      {text}
+    </div>
+  );
+}
+
+export function cardTitle(a) {
+  return a.project !== '' ? a.project : a.type;
+}
+
+export function cardDetails(a, species) {
+  const parts = [species];
+  if (a.tool !== '') parts.push(a.tool);
+  if (a.mode !== '' && a.mode !== 'default') parts.push(a.mode);
+  return parts.join(' \u00b7 ');
+}
+
+export function cardAddress(url) {
+  const bare = url.startsWith('https://') ? url.slice(8) : url.startsWith('http://') ? url.slice(7) : url;
+  return 'click \u2192 ' + bare;
+}
+
+export function HoverCard({ x, y, a, species }) {
+  return (
+    <div
+      style={{
+        position: 'absolute',
+        left: x,
+        top: y,
+        transform: 'translate(-50%,-100%)',
+        background: 'rgba(12,11,16,.92)',
+        border: '1px solid rgba(255,255,255,.12)',
+        borderRadius: 8,
+        padding: '6px 9px',
+        pointerEvents: 'none',
+        whiteSpace: 'nowrap',
+        font: '500 11px ui-sans-serif, system-ui',
+        color: '#EAE6F0',
+        boxShadow: '0 6px 18px rgba(0,0,0,.5)',
+      }}
+    >
+      <div style={{ fontWeight: 700 }}>{cardTitle(a)}</div>
+      <div style={{ opacity: 0.6, fontSize: 10 }}>{cardDetails(a, species)}</div>
+      {a.repoURL !== '' && <div style={{ opacity: 0.45, fontSize: 10 }}>{cardAddress(a.repoURL)}</div>}
+    </div>
+  );
+}
+
+function Thread({ x }) {
+  return (
+    <div
+      style={{
+        position: 'absolute',
+        left: x,
+        top: 0,
+        width: 3,
+        height: hangTop,
+        transform: 'translateX(-50%)',
+        background: 'rgba(0,0,0,.30)',
+        pointerEvents: 'none',
+      }}
+    >
+      <div
+        style={{
+          position: 'absolute',
+          left: 0.75,
+          width: 1.5,
+          height: '100%',
+          background: 'linear-gradient(180deg, rgba(255,255,255,.20), rgba(255,255,255,.52))',
+        }}
+      />
+    </div>
+  );
+}
+
+const shineFilter = 'drop-shadow(0 0 5px rgba(255,217,77,.55))';
+const hangingStyle = { transform: 'scaleY(-1)' };
+
+export function Pet({ d, t, hovered, room }) {
+  const { placed, x, top, height } = d;
+  const { agent, mood } = placed;
+  const species = speciesFor(agent.type, agent.seed);
+  const phase = seedPhase(agent.seed);
+  const moving = movingMoods.has(mood);
+  const hanging = mood === 'waiting' && species === 'spindle';
+  const variant = spriteVariant(mood, species, walkFrame(t, phase, species, moving));
+  const squash = moving ? squashAmount(t, phase, species) : 0;
+  const tilt = moving ? tiltDegrees(t, phase, species) : 0;
+  const shining = isShiny(agent.seed);
+  const cardY = agent.ask !== '' || agent.thrash !== '' ? top - cardAboveButtons : top - cardAbovePet;
+
+  return (
+    <>
+      {hanging && <Thread x={x} />}
+      {mood === 'alert' && (
+        <AlertRings x={x} y={top + height / 2} t={t} urg={urgencyOf(placed, Date.now())} h={height} />
+      )}
+      {mood === 'spiral' && <SpiralMark x={x} y={top - 16} />}
+      <div
+        style={{
+          position: 'absolute',
+          left: x,
+          top,
+          transform: 'translateX(-50%) rotate(' + decimal(tilt) + 'deg) scaleY(' + decimal(1 + squash) + ')',
+          transformOrigin: 'bottom center',
+          pointerEvents: 'none',
+          filter: shining ? shineFilter : undefined,
+          opacity: mood === 'waiting' ? 0.85 : 1,
+        }}
+      >
+        <Sprite species={species} variant={variant} height={height} style={hanging ? hangingStyle : undefined} />
+      </div>
+      {agent.tool !== '' && moving && !hovered && (
+        <ToolLabel x={x} y={top - 18} text={agent.tool} maxW={room - 6} />
+      )}
+      {hovered && <HoverCard x={x} y={cardY} a={agent} species={species} />}
+    </>
+  );
+}
