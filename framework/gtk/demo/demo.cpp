@@ -235,7 +235,7 @@ int main(int argc, char** argv) {
   context.page_api_script = {kPageBridgeSource};
   for (const char* op : {"plugin:event|listen", "plugin:event|unlisten"}) {
     Grant grant;
-    grant.windows.push_back(WildcardPattern{"strip*", {}, true, false});
+    grant.windows.push_back(std::get<WildcardPattern>(compile_wildcard("strip*")));
     context.permissions.resolved.allowed[op].push_back(grant);
   }
   if (const char* fail = std::getenv("DEMO_FAIL_SETUP")) {
