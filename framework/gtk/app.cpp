@@ -30,7 +30,7 @@ void free_queued_task(gpointer data) { delete static_cast<QueuedTask*>(data); }
 }
 
 [[noreturn]] void fail_main_thread(const std::string& message) {
-  std::fprintf(stderr, "thread 'main' failed: %s\n", message.c_str());
+  std::fprintf(stderr, "thread 'main' failed:\n%s\n", message.c_str());
   end_process(101);
 }
 
@@ -133,6 +133,8 @@ void ask_exit(const HostHandle& host, std::int32_t code) {
 }
 
 StateRegistry& managed_state(const HostHandle& host) { return host.core().state; }
+
+Image default_window_icon(const HostHandle& host) { return host.core().context.default_icon; }
 
 Status post_to_event_loop(const HostHandle& host, std::function<void()> task) {
   AppCore& core = host.core();
