@@ -30,6 +30,7 @@ struct WebWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool ignore_mouse = false;
+  bool transparent_view = false;
   // Event name -> listener ids registered by the window's page.
   std::map<std::string, std::set<std::uint64_t>> listeners;
 };
@@ -50,6 +51,7 @@ class AppCore {
   std::map<std::uint64_t, std::unique_ptr<WebWindow>> windows;
   std::uint64_t next_window_id = 1;
   std::int32_t exit_code = 0;
+  bool watching_compositor = false;
 
   std::vector<MenuEventHandler> menu_handlers;
   std::vector<std::shared_ptr<TrayIconState>> tray_icons;  // kept for the life of the app

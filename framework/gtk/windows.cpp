@@ -40,6 +40,25 @@ gboolean clear_background(GtkWidget*, cairo_t* cr, gpointer) {
   return FALSE;  // let the web view draw on top
 }
 
+// WebKit's non-composited drawing blends each update over its previous frame, so on a transparent
+// view anything that moves leaves a trail. Where no compositing manager runs, transparent pixels
+// show black anyway: paint the view opaque black there (same look, no trails), and in accelerated
+// mode where a compositor shows real transparency.
+void apply_view_background(WebWindow& entry) {
+  if (!entry.transparent_view) return;
+  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(entry.window));
+  GdkRGBA colour = {0, 0, 0, composited ? 0.0 : 1.0};
+  webkit_web_view_set_background_color(entry.view, &colour);
+  WebKitSettings* settings = webkit_web_view_get_settings(entry.view);
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, composited ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+void on_composited_changed(GdkScreen*, gpointer data) {
+  auto* core = static_cast<AppCore*>(data);
+  for (auto& [id, entry] : core->windows) apply_view_background(*entry);
+}
+
 struct WindowSignals {
   AppCore* core;
   std::uint64_t id;
@@ -121,9 +140,11 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   g_object_unref(content);  // the view holds it
   WebKitWebView* view = WEBKIT_WEB_VIEW(view_object);
   entry->view = view;
-  if (settings.webview_transparent) {
-    GdkRGBA clear = {0, 0, 0, 0};
-    webkit_web_view_set_background_color(view, &clear);
+  entry->transparent_view = settings.webview_transparent;
+  apply_view_background(*entry);
+  if (!core.watching_compositor) {
+    g_signal_connect(gtk_widget_get_screen(window), "composited-changed", G_CALLBACK(on_composited_changed), &core);
+    core.watching_compositor = true;
   }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
 

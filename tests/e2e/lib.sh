@@ -40,6 +40,9 @@ wait_for() {
   done
 }
 
+# eventually SECONDS 'EXPRESSION': wait_for with a shell expression evaluated afresh each time.
+eventually() { local seconds="$1"; shift; wait_for "$seconds" eval "$1"; }
+
 free_display() {
   local n
   for n in $(seq 90 140); do
@@ -109,8 +112,18 @@ CONF
   E2E_PIDS+=($!)
   wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
   tint2 -c "$E2E_TMP/config/tint2/tint2rc" >"$E2E_TMP/tint2.log" 2>&1 &
-  E2E_PIDS+=($!)
+  E2E_PANEL_PID=$!
+  E2E_PIDS+=($E2E_PANEL_PID)
   wait_for 10 sh -c 'xprop -root _NET_WORKAREA | grep -q ", 1050"'
+}
+
+# restart_panel HEIGHT: the panel again with another height (the work area changes with it).
+restart_panel() {
+  kill "$E2E_PANEL_PID"; wait "$E2E_PANEL_PID" 2>/dev/null || true
+  sed -i "s/^panel_size = .*/panel_size = 100% $1/" "$E2E_TMP/config/tint2/tint2rc"
+  tint2 -c "$E2E_TMP/config/tint2/tint2rc" >>"$E2E_TMP/tint2.log" 2>&1 &
+  E2E_PANEL_PID=$!
+  E2E_PIDS+=($E2E_PANEL_PID)
 }
 
 screenshot() { import -window root "$E2E_SHOTS/e2e-$1.png"; }
@@ -127,3 +140,73 @@ window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 window_geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
+
+# write_agent DIR ID TYPE PARENT PROJECT REPO [TOOL] [FLAG] [ASK] [THRASH]: one agent and its side files.
+write_agent() {
+  local dir="$1" id="$2"
+  printf '%s\n\n%s\n%s\nTerminal\n%s\n%s\n\n' "$3" "$4" "$5" "$E2E_TMP/work-$id" "$6" >"$dir/$id"
+  mkdir -p "$E2E_TMP/work-$id"
+  [ -n "${7:-}" ] && printf '%s' "$7" >"$dir/$id.tool"
+  [ -n "${8:-}" ] && printf '%s' "$8" >"$dir/$id.flag"
+  [ -n "${9:-}" ] && printf '%s' "$9" >"$dir/$id.ask"
+  [ -n "${10:-}" ] && printf '%s' "${10}" >"$dir/$id.thrash"
+  return 0
+}
+
+# The six agents of the page's sample list, oldest first (one second apart).
+write_sample_agents() {
+  local dir="$1" repo="https://github.com/vorn-desk/vorn"
+  mkdir -p "$dir"
+  write_agent "$dir" chat-a chat "" vorn "$repo" Grep;                 sleep 0.01
+  write_agent "$dir" sub-1 Explore chat-a "" "$repo" Glob;             sleep 0.01
+  write_agent "$dir" chat-b chat "" store "$repo" "" wait;             sleep 0.01
+  write_agent "$dir" chat-c chat "" api "$repo" Bash alert $'Bash\nrm -rf build'; sleep 0.01
+  write_agent "$dir" chat-d chat "" sdk-x "$repo" "" wait;             sleep 0.01
+  write_agent "$dir" chat-e chat "" web "$repo" Bash "" "" "tests keep failing · same thing 6 times"
+  local i=0 id
+  for id in chat-a sub-1 chat-b chat-c chat-d chat-e; do
+    touch -d "@$((1787661630 + i))" "$dir/$id"; i=$((i + 1))
+  done
+}
+
+# colour_box PNG HEX: centre and size "CX CY W H" of the pixels of exactly that colour, or nothing.
+colour_box() {
+  local box
+  box="$(convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -trim -format '%w %h %X %Y' info: 2>/dev/null)" || return 0
+  set -- $box
+  [ "${1:-0}" -gt 1 ] && [ "${2:-0}" -gt 1 ] || return 0
+  echo "$(( ${3#+} + $1 / 2 )) $(( ${4#+} + $2 / 2 )) $1 $2"
+}
+
+# count_not_black PNG X Y W H: the number of pixels in the rectangle that are not black.
+count_not_black() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fill black -fuzz 4% -opaque black -fill white +opaque black \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Visible windows of a program class larger than a tray icon, one "ID X Y W H" per line.
+big_windows() {
+  local w g
+  for w in $(xdotool search --onlyvisible --class "$1" 2>/dev/null); do
+    g="$(window_geometry "$w")"
+    set -- $g
+    if [ "$3" -gt 200 ] && [ "$4" -gt 200 ]; then echo "$w $g"; fi
+  done | sort -n -k2 || true
+}
+
+# Stub programs on PATH that record their argument vector and working folder, one file per start.
+make_stubs() {
+  mkdir -p "$E2E_TMP/bin" "$E2E_TMP/started"
+  local name
+  for name in "$@"; do
+    cat >"$E2E_TMP/bin/$name" <<STUB
+#!/bin/sh
+{ printf 'cwd=%s\n' "\$PWD"; for a in "\$@"; do printf 'arg=%s\n' "\$a"; done; } >"$E2E_TMP/started/$name.\$\$"
+STUB
+    chmod +x "$E2E_TMP/bin/$name"
+  done
+  export PATH="$E2E_TMP/bin:$PATH"
+}
+started() { cat "$E2E_TMP/started/$1".* 2>/dev/null; }
+
+mtime_of() { stat -c %Y "$1" 2>/dev/null; }

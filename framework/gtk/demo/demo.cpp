@@ -12,6 +12,8 @@
 // Lines on standard input drive it from a test, each from a reader thread:
 //   pass LABEL 0|1   set_pass_through      close LABEL   close_web_window
 //   quit CODE        ask_exit              windows       prints the labels of the open windows
+//   move LABEL X Y   move_window           resize LABEL W H   resize_window
+//   geometry LABEL   prints the outer position and inner size
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -182,6 +184,22 @@ void read_driver_lines(HostHandle host) {
       words >> code;
       print_line("did " + line);
       ask_exit(host, code);
+    } else if (verb == "resize" || verb == "move") {
+      long a = 0, b = 0;
+      words >> label >> a >> b;
+      auto window = find_window(host, label);
+      Status done = !window ? Status(Error{"no window"})
+                    : verb == "move" ? move_window(host, *window, static_cast<std::int32_t>(a), static_cast<std::int32_t>(b))
+                                     : resize_window(host, *window, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b));
+      print_line("did " + line + (done ? " ok" : " failed"));
+    } else if (verb == "geometry") {
+      words >> label;
+      auto window = find_window(host, label);
+      auto position = window ? window_outer_position(host, *window) : Result<PhysicalPosition>(Error{"no window"});
+      auto size = window ? window_inner_size(host, *window) : Result<PhysicalSize>(Error{"no window"});
+      print_line("geometry " + label + (position && size ? " " + std::to_string(position.value().x) + " " +
+                 std::to_string(position.value().y) + " " + std::to_string(size.value().width) + " " +
+                 std::to_string(size.value().height) : " failed"));
     } else if (verb == "windows") {
       std::string labels;
       for (const auto& [name, window] : list_webview_windows(host)) labels += name + " ";
