@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core.hpp"
+#include "work_area.hpp"
 
 namespace framework {
 
@@ -172,17 +173,33 @@ std::vector<Monitor> list_monitors(const HostHandle& host) {
     if (display == nullptr) return monitors;
     const int count = gdk_display_get_n_monitors(display);
     monitors.reserve(count);
+    // GDK lists the primary monitor first when it starts but keeps its order when the primary
+    // changes later: put the primary first ourselves, the others in GDK's order.
+    std::vector<GdkMonitor*> order;
+    order.reserve(count);
     for (int i = 0; i < count; ++i) {
       GdkMonitor* monitor = gdk_display_get_monitor(display, i);
       if (monitor == nullptr) continue;
+      if (gdk_monitor_is_primary(monitor)) order.insert(order.begin(), monitor);
+      else order.push_back(monitor);
+    }
+    for (GdkMonitor* monitor : order) {
       const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
-      GdkRectangle area{};
-      gdk_monitor_get_workarea(monitor, &area);
-      if (area.width <= 0 || area.height <= 0) gdk_monitor_get_geometry(monitor, &area);
+      GdkRectangle geometry{}, known{};
+      gdk_monitor_get_geometry(monitor, &geometry);
+      gdk_monitor_get_workarea(monitor, &known);
+      if (known.width <= 0 || known.height <= 0) known = geometry;
+      // GDK's work area (the primary monitor's from the window manager) narrowed by the struts of
+      // the bars docked on this monitor, which GDK does not apply to the others.
+      PixelRect bars = strut_work_area(display, PixelRect{geometry.x * scale, geometry.y * scale,
+                                                          geometry.width * scale, geometry.height * scale});
+      const int left = std::max(known.x * scale, bars.x), top = std::max(known.y * scale, bars.y);
+      const int right = std::min((known.x + known.width) * scale, bars.x + bars.width);
+      const int bottom = std::min((known.y + known.height) * scale, bars.y + bars.height);
       Monitor entry;
-      entry.work_position = {to_physical(area.x, scale), to_physical(area.y, scale)};
-      entry.work_size = {static_cast<std::uint32_t>(std::max(0, area.width) * scale),
-                         static_cast<std::uint32_t>(std::max(0, area.height) * scale)};
+      entry.work_position = {left, top};
+      entry.work_size = {static_cast<std::uint32_t>(std::max(0, right - left)),
+                         static_cast<std::uint32_t>(std::max(0, bottom - top))};
       entry.scale_factor = scale;
       monitors.push_back(entry);
     }

@@ -48,6 +48,7 @@ async function selfTest() {
   check('missing page file fails', missing === 'failed', missing);
 
   const geometry = await bridge.invoke('geometry');
+  results.push(`info geometry ${JSON.stringify(geometry)}`);
   const own = geometry.monitors[Number(label.slice(5))];
   check('window on its work area', own && geometry.x === own[0] && geometry.y === own[1] &&
         geometry.width === own[2] && geometry.height === own[3], JSON.stringify(geometry));
