@@ -19,8 +19,9 @@ set +e
 DEMO_FAIL_SETUP="boom" timeout 30 "$DEMO" "$PAGE" >"$E2E_TMP/setup.out" 2>"$E2E_TMP/setup.err" </dev/null; status=$?
 set -e
 check "failing setup hook: exit 101" test "$status" = 101
-check "failing setup hook: report of thread main" \
-  grep -q "'main'.*Failed to setup app: error encountered during setup hook: boom" "$E2E_TMP/setup.err"
+check "failing setup hook: report of thread main" grep -q "thread 'main'" "$E2E_TMP/setup.err"
+check "failing setup hook: the hook's error" \
+  grep -qx "Failed to setup app: error encountered during setup hook: boom" "$E2E_TMP/setup.err"
 
 # start_demo NAME: runs the demo with its standard input on a pipe (fd 3) and output in NAME.out.
 start_demo() {
