@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -141,11 +142,16 @@ TEST(PageFiles, MatchThePageBuildOutput) {
   }
 }
 
-TEST(AppIcon, IsTwoHundredFiftySixSquareRgba) {
+TEST(AppIcon, IsTheIconFileWhole) {
   const framework::Image icon = context::app_icon();
   EXPECT_EQ(icon.width, 256u);
   EXPECT_EQ(icon.height, 256u);
   ASSERT_NE(icon.rgba, nullptr);
+  const fs::path file = VORN_APP_ICON_RGBA;
+  if (!fs::exists(file)) GTEST_SKIP() << "no icon file at " << file;
+  const std::vector<std::uint8_t> bytes = read_file(file);
+  ASSERT_EQ(bytes.size(), 262144u);
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), icon.rgba));
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "framework/image.hpp"
 #include "framework/result.hpp"
 #include "framework/state.hpp"
 
@@ -77,11 +80,22 @@ Result<App> build_app(AppBuilder&& builder, AppContext&& context);
 // with the code of the exit request that went through, or 101 when the setup hook fails.
 [[noreturn]] void run_app(App&& app, RunCallback on_event);
 
+// The text a failed setup hook stops the application with:
+// "Failed to setup app: error encountered during setup hook: " + the hook's error text.
+std::string setup_failure_text(std::string_view hook_error);
+
+// Ends the process after a fatal failure on the first thread: writes a failure report naming the
+// thread "main" with the message to standard error and exits with status 101 at once.
+[[noreturn]] void fail_fatally(std::string_view message);
+
 // Refuses an exit request; the event loop carries on.
 void refuse_exit(RunEvent& event);
 
 // Queues a request to end the event loop with the given code.
 void ask_exit(const HostHandle& host, std::int32_t code);
+
+// The application's default window icon: the context's icon, kept for the life of the application.
+Image default_window_icon(const HostHandle& host);
 
 // The managed object of type T, or nullptr.
 StateRegistry& managed_state(const HostHandle& host);

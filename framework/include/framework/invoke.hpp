@@ -1,10 +1,12 @@
 #pragma once
 // The page-to-host command channel: one call, its arguments, and its one answer.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -78,6 +80,11 @@ std::string argument_rejection(std::string_view command, std::string_view key,
                                std::string_view reason);
 // The short description of a JSON value used in type errors ("integer `5`", "map", ...).
 std::string describe_json_value(const Json& value);
+// Reasons a structured argument reader gives: "invalid length 3, expected ...", "missing field `x`".
+std::string invalid_length_reason(std::size_t found, std::string_view expected);
+std::string missing_field_reason(std::string_view key);
+// The framework's answer to a call that no handler took: "Command <name> not found".
+std::string command_not_found_text(std::string_view name);
 
 // Takes the keyed argument `key` of `command` from the call, or the rejection text.
 template <class T>

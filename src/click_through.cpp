@@ -1,0 +1,59 @@
+#include "click_through.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "framework/window.hpp"
+#include "hit_boxes.hpp"
+
+namespace vorn {
+namespace {
+
+bool window_is_hit(const framework::HostHandle& host, const framework::Window& window,
+                   const std::vector<HitBox>& boxes) {
+  if (boxes.empty()) return false;  // no query for a window without boxes
+  auto cursor = framework::cursor_screen_position(host);
+  if (!cursor) return false;
+  auto origin = framework::window_outer_position(host, window);
+  if (!origin) return false;
+  auto scale = framework::window_scale_factor(host, window);
+  const double s = scale ? scale.value() : 1.0;
+  const double lx = (cursor.value().x - static_cast<double>(origin.value().x)) / s;
+  const double ly = (cursor.value().y - static_cast<double>(origin.value().y)) / s;
+  for (const auto& box : boxes)
+    if (box_contains(box, lx, ly)) return true;
+  return false;
+}
+
+}  // namespace
+
+void click_through_pass(const framework::HostHandle& host, LastApplied& last_applied) {
+  Hits* hits = framework::lookup_state<Hits>(host);
+  if (hits == nullptr) return;
+  const HitMap snapshot = hits->snapshot();
+  static const std::vector<HitBox> kNoBoxes;
+  for (const auto& [label, window] : framework::list_webview_windows(host)) {
+    auto listed = snapshot.find(label);
+    const auto& boxes = listed == snapshot.end() ? kNoBoxes : listed->second;
+    const bool wanted_ignoring = !window_is_hit(host, window, boxes);
+    auto applied = last_applied.find(label);
+    const bool current_ignoring = applied == last_applied.end() ? true : applied->second;
+    if (wanted_ignoring == current_ignoring) continue;
+    last_applied.insert_or_assign(label, wanted_ignoring);
+    (void)framework::set_pass_through(host, window, wanted_ignoring);
+  }
+}
+
+void click_through_loop(framework::HostHandle host) {
+  LastApplied last_applied;
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    try {
+      click_through_pass(host, last_applied);
+    } catch (...) {
+      // A background pass never ends its thread.
+    }
+  }
+}
+
+}  // namespace vorn

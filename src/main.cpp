@@ -1,0 +1,10 @@
+// The desk host's entry: the built-in application context on the desktop backend.
+#include "context/app_context.hpp"
+#include "context/embedded.hpp"
+#include "startup.hpp"
+
+int main() {
+  vorn::run_host(&context::page_files(), [](const framework::PageFiles* files) {
+    return context::build_app_context(*files);
+  });
+}

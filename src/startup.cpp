@@ -1,0 +1,105 @@
+#include "startup.hpp"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "commands.hpp"
+#include "hit_boxes.hpp"
+#include "setup.hpp"
+
+namespace vorn {
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+std::string os_error_text(int code) {
+  return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+}
+
+std::string current_exception_text() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+struct ContextJob {
+  const framework::PageFiles* page_files;
+  const ContextBuilder* build;
+  std::optional<framework::AppContext> context;
+};
+
+void* context_thread(void* raw) {
+  auto* job = static_cast<ContextJob*>(raw);
+  try {
+    job->context.emplace((*job->build)(job->page_files));
+  } catch (...) {
+    std::string report = "thread 'app-context' failed:\n" + current_exception_text() + "\n";
+    std::fwrite(report.data(), 1, report.size(), stderr);
+  }
+  return nullptr;
+}
+
+// Runs the context builder on a thread of its own with an 8 MiB stack and waits for it.
+framework::AppContext build_context_on_own_thread(const framework::PageFiles* page_files,
+                                                  const ContextBuilder& build) {
+  ContextJob job{page_files, &build, std::nullopt};
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  int error = pthread_attr_setstacksize(&attributes, kContextStack);
+  pthread_t thread{};
+  if (error == 0) error = pthread_create(&thread, &attributes, context_thread, &job);
+  pthread_attr_destroy(&attributes);
+  if (error != 0)
+    framework::fail_fatally("unable to create thread with 8MiB stack: " + os_error_text(error));
+  // Named after its job. The first thread keeps its name: on Linux it is the process's name.
+  pthread_setname_np(thread, "app-context");
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    static const char line[] = "vorn: the generated application context failed during its creation\n";
+    std::fwrite(line, 1, sizeof line - 1, stderr);
+    std::fflush(stderr);
+    ::_exit(101);
+  }
+  return std::move(*job.context);
+}
+
+[[noreturn]] void on_escaped_failure() {
+  std::string message = std::current_exception() ? current_exception_text() : "terminated";
+  framework::fail_fatally(message);
+}
+
+}  // namespace
+
+void on_run_event(const framework::HostHandle&, framework::RunEvent& event) {
+  if (event.kind == framework::RunEvent::Kind::ExitRequested && !event.exit_code)
+    framework::refuse_exit(event);
+}
+
+void run_host(const framework::PageFiles* page_files, const ContextBuilder& build_context) {
+  std::set_terminate(on_escaped_failure);
+  try {
+    framework::AppBuilder builder = framework::new_app_builder();
+    framework::manage_state(builder, std::make_shared<Hits>());
+    framework::register_command_handler(builder, command_dispatcher);
+    framework::register_setup_hook(builder, setup_desk);
+    framework::AppContext context = build_context_on_own_thread(page_files, build_context);
+    auto app = framework::build_app(std::move(builder), std::move(context));
+    if (!app) framework::fail_fatally("vorn: failed to start: " + app.error().message);
+    framework::run_app(std::move(app).value(), on_run_event);
+  } catch (...) {
+    framework::fail_fatally(current_exception_text());
+  }
+}
+
+}  // namespace vorn

@@ -1,0 +1,176 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "actions.hpp"
+#include "support.hpp"
+
+namespace {
+
+// Stub programs on PATH that append one line per start: name, each argument, working folder.
+class StubPrograms {
+ public:
+  explicit StubPrograms(std::initializer_list<const char*> names) {
+    ::mkdir((dir_ / "bin").c_str(), 0755);
+    for (const char* name : names) {
+      std::string path = dir_ / (std::string("bin/") + name);
+      test::write(path,
+                  "#!/bin/sh\n"
+                  "line=\"${0##*/}\"\n"
+                  "for a in \"$@\"; do line=\"$line|$a\"; done\n"
+                  "printf '%s>%s\\n' \"$line\" \"$(pwd -P)\" >> \"$VORN_TEST_RECORD\"\n");
+      ::chmod(path.c_str(), 0755);
+    }
+    ::setenv("PATH", (dir_ / "bin").c_str(), 1);
+    ::setenv("VORN_TEST_RECORD", record().c_str(), 1);
+  }
+  std::string record() const { return dir_ / "record"; }
+
+  // Waits until `count` lines are recorded (or a generous deadline passes) and returns them.
+  std::vector<std::string> lines(std::size_t count) const {
+    std::vector<std::string> found;
+    for (int attempt = 0; attempt < 500; ++attempt) {
+      found.clear();
+      std::istringstream in(test::read(record()));
+      for (std::string line; std::getline(in, line);) found.push_back(line);
+      if (found.size() >= count) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return found;
+  }
+
+ private:
+  test::TempDir dir_;
+};
+
+const std::string kTerminalArgs = "|-e|/bin/sh|-c|claude; exec \"${SHELL:-/bin/sh}\" -i";
+
+TEST(Answer, WritesExactlyTheVerdictAndNothingForOtherTexts) {
+  test::TempDir markers;
+  ::setenv("VORN_MARKER_DIR", markers.path().c_str(), 1);
+  vorn::answer("a1", "allow");
+  EXPECT_EQ(test::read(markers / "a1.ans"), "allow");
+  vorn::answer("a1", "deny");
+  EXPECT_EQ(test::read(markers / "a1.ans"), "deny");
+
+  for (const char* verdict : {"Allow", "allow ", "deny\n", "", "maybe"}) vorn::answer("a2", verdict);
+  for (const char* id : {"x/y", "x\\y", "c:y", "..\\up"}) vorn::answer(id, "allow");
+  vorn::answer(std::string("a\0b", 3), "allow");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(markers.path()))
+    names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"a1.ans"});
+}
+
+TEST(Answer, DoesNotCreateAMissingMarkerFolder) {
+  test::TempDir root;
+  ::setenv("VORN_MARKER_DIR", (root / "absent").c_str(), 1);
+  vorn::answer("a1", "allow");
+  EXPECT_FALSE(std::filesystem::exists(root / "absent"));
+}
+
+TEST(Dismiss, RemovesTheFlagFileReadOnlyOrNotAndOnlyThat) {
+  test::TempDir markers;
+  ::setenv("VORN_MARKER_DIR", markers.path().c_str(), 1);
+  test::write(markers / "a1.flag", "");
+  ::chmod((markers / "a1.flag").c_str(), 0444);
+  test::write(markers / "a1", "agent");
+  test::write(markers / "target.flag", "");
+  ASSERT_EQ(::symlink((markers / "target.flag").c_str(), (markers / "link.flag").c_str()), 0);
+
+  vorn::dismiss("a1");
+  vorn::dismiss("link");
+  vorn::dismiss("missing");
+  vorn::dismiss("../a1");
+  EXPECT_FALSE(std::filesystem::exists(markers / "a1.flag"));
+  EXPECT_TRUE(std::filesystem::exists(markers / "a1"));
+  EXPECT_FALSE(std::filesystem::is_symlink(markers / "link.flag"));
+  EXPECT_TRUE(std::filesystem::exists(markers / "target.flag")) << "the link goes, not its target";
+}
+
+TEST(OpenLink, StartsTheUrlHandlerOnlyForWebAddressesWithTheAddressAsOneArgument) {
+  StubPrograms stubs{"xdg-open"};
+  for (const char* refused : {"HTTP://x", " https://x", "ftp://x", "file:///etc", "javascript:x"})
+    vorn::open_link(refused);
+  vorn::open_link("http://");
+  ASSERT_EQ(stubs.lines(1).size(), 1u);  // programs run on their own: one at a time keeps the order
+  vorn::open_link("https://example.org/a b?c=1&d='$x';e");
+  auto lines = stubs.lines(2);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].substr(0, lines[0].find('>')), "xdg-open|http://");
+  EXPECT_EQ(lines[1].substr(0, lines[1].find('>')), "xdg-open|https://example.org/a b?c=1&d='$x';e");
+}
+
+TEST(StartFresh, OpensTheTerminalInTheFolderWhateverCharactersItsNameHolds) {
+  StubPrograms stubs{"x-terminal-emulator", "xterm"};
+  test::TempDir root;
+  const std::string odd = root / "a b&c%d$e'f\"g;h";
+  ::mkdir(odd.c_str(), 0755);
+  ::mkdir((root / "real").c_str(), 0755);
+  ASSERT_EQ(::symlink((root / "real").c_str(), (root / "link").c_str()), 0);
+
+  vorn::start_fresh(odd);
+  auto lines = stubs.lines(1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "x-terminal-emulator" + kTerminalArgs + ">" +
+                          std::filesystem::canonical(odd).string());
+
+  vorn::start_fresh(root / "link");
+  lines = stubs.lines(2);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "x-terminal-emulator" + kTerminalArgs + ">" +
+                          std::filesystem::canonical(root / "real").string());
+}
+
+TEST(StartFresh, FallsBackToAnotherTerminalOnlyWhenTheFirstCannotStart) {
+  StubPrograms stubs{"xterm"};
+  test::TempDir root;
+  vorn::start_fresh(root.path());
+  auto lines = stubs.lines(1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], "xterm" + kTerminalArgs + ">" + std::filesystem::canonical(root.path()).string());
+}
+
+TEST(StartFresh, StartsNothingForWhatIsNotAFolder) {
+  StubPrograms stubs{"x-terminal-emulator", "xterm"};
+  test::TempDir root;
+  test::write(root / "file", "");
+  ASSERT_EQ(::symlink((root / "nowhere").c_str(), (root / "broken").c_str()), 0);
+  for (const std::string& path : {std::string(), root / "missing", root / "file", root / "broken",
+                                  root.path() + std::string("\0x", 2)})
+    vorn::start_fresh(path);
+  vorn::start_fresh(root.path());  // the one start that must show up
+  auto lines = stubs.lines(1);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(">" + std::filesystem::canonical(root.path()).string()), std::string::npos);
+}
+
+TEST(StartProgram, LeavesNoZombieBehind) {
+  StubPrograms stubs{"xdg-open"};
+  vorn::open_link("https://example.org");
+  ASSERT_EQ(stubs.lines(1).size(), 1u);
+  auto zombies = [] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::string status = test::read(entry.path() / "status");
+      if (status.find("\nPPid:\t" + std::to_string(::getpid()) + "\n") != std::string::npos &&
+          status.find("State:\tZ") != std::string::npos)
+        ++count;
+    }
+    return count;
+  };
+  int left = zombies();
+  for (int attempt = 0; attempt < 500 && left > 0; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    left = zombies();
+  }
+  EXPECT_EQ(left, 0);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The whole start-up path on the headless backend, each case in a child process that must end.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "startup.hpp"
+#include "support.hpp"
+
+namespace {
+
+std::uint8_t g_icon[4] = {};
+
+framework::AppContext working_context(const framework::PageFiles*) {
+  framework::AppContext context;
+  context.default_icon = framework::Image{g_icon, 1, 1};
+  return context;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ::setenv("VORN_MARKER_DIR", markers.path().c_str(), 1);
+  }
+  test::TempDir markers;
+};
+
+TEST_F(Startup, AFailingContextBuilderEndsWith101) {
+  EXPECT_EXIT(vorn::run_host(nullptr, [](const framework::PageFiles*) -> framework::AppContext {
+                throw std::runtime_error("no page files");
+              }),
+              ::testing::ExitedWithCode(101), "no page files(.|\\n)*application context failed");
+}
+
+TEST_F(Startup, AFailingBuildEndsWith101AndSaysSo) {
+  EXPECT_EXIT(
+      {
+        framework::headless::fail_next_build("no display");
+        vorn::run_host(nullptr, working_context);
+      },
+      ::testing::ExitedWithCode(101), "thread 'main'(.|\\n)*vorn: failed to start: no display");
+}
+
+TEST_F(Startup, AFailingSetupHookEndsWith101WithBothPrefixes) {
+  EXPECT_EXIT(
+      {
+        framework::headless::fail_next_tray("no notification area");
+        vorn::run_host(nullptr, working_context);
+      },
+      ::testing::ExitedWithCode(101),
+      "thread 'main'(.|\n)*Failed to setup app: error encountered during setup hook: tray icon error: "
+      "no notification area");
+}
+
+TEST_F(Startup, QuitEndsTheRunningProgramWithZero) {
+  EXPECT_EXIT(
+      {
+        std::thread([] {
+          for (;;) {
+            if (auto host = framework::headless::latest_app()) {
+              (void)framework::post_to_event_loop(*host, [host = *host] {
+                framework::headless::choose_menu_item(host, "quit");
+              });
+              return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          }
+        }).detach();
+        vorn::run_host(nullptr, working_context);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
