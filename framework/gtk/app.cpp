@@ -29,11 +29,6 @@ void free_queued_task(gpointer data) { delete static_cast<QueuedTask*>(data); }
   _exit(code);
 }
 
-[[noreturn]] void fail_main_thread(const std::string& message) {
-  std::fprintf(stderr, "thread 'main' failed:\n%s\n", message.c_str());
-  end_process(101);
-}
-
 void open_configured_windows(AppCore& core) {
   for (const WindowConfig& config : core.context.config.windows) {
     WindowSettings settings;
@@ -51,8 +46,7 @@ gboolean on_loop_ready(gpointer data) {
     App app(core.handle());
     Status status = core.setup_hook(app);
     if (!status)
-      fail_main_thread("Failed to setup app: error encountered during setup hook: " +
-                       status.error().message);
+      fail_fatally(setup_failure_text(status.error().message));
   }
   RunEvent ready;
   ready.kind = RunEvent::Kind::Ready;

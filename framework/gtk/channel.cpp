@@ -225,7 +225,7 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
                     responder_for(pending));
     handled = core.command_handler(std::move(call));
   }
-  if (!handled) send_reply(*pending, Error{"Command " + name + " not found"});
+  if (!handled) send_reply(*pending, Error{command_not_found_text(name)});
   return TRUE;
 }
 
