@@ -231,6 +231,18 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
 
 void free_channel_signals(gpointer data, GClosure*) { delete static_cast<ChannelSignals*>(data); }
 
+// A new document starts without listeners: the ones of the page it replaces are gone with it.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* signals = static_cast<ChannelSignals*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  if (WebWindow* window = signals->core->window_by_id(signals->window_id)) window->listeners.clear();
+}
+
+// A crashed web process leaves an empty strip; load the page again.
+void on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+  webkit_web_view_reload(view);
+}
+
 void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
   static const gchar* const allow[] = {"vorn://localhost/*", nullptr};
   WebKitUserScript* script =
@@ -265,6 +277,9 @@ void attach_page_channel(AppCore& core, WebWindow& window, WebKitUserContentMana
                         G_CALLBACK(on_page_message), new ChannelSignals{&core, window.id},
                         free_channel_signals, GConnectFlags(0));
   g_signal_connect(window.view, "decide-policy", G_CALLBACK(keep_navigation_home), nullptr);
+  g_signal_connect_data(window.view, "load-changed", G_CALLBACK(on_load_changed),
+                        new ChannelSignals{&core, window.id}, free_channel_signals, GConnectFlags(0));
+  g_signal_connect(window.view, "web-process-terminated", G_CALLBACK(on_web_process_gone), nullptr);
 }
 
 Status emit_to_all(const HostHandle& host, std::string_view name, const nlohmann::json& payload) {

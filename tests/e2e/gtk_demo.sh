@@ -45,6 +45,15 @@ check "no taskbar entry, above others" sh -c "xprop -id $strip _NET_WM_STATE | g
 screenshot gtk-demo
 check "page drawn" test "$(pixel_at 160 1010)" = "224,64,90"
 
+echo "--- web process crash"
+web="$(pgrep -P "$DEMO_PID" -f WebKitWebProcess | head -1 || true)"
+if [ -n "$web" ]; then
+  kill -9 "$web"
+  check "the page is loaded again" eventually 20 '[ "$(grep -c "strip0 done" "$E2E_TMP/main.out")" -ge 2 ]'
+else
+  fail "web process found"
+fi
+
 echo "--- click-through"
 xdotool mousemove 160 1010 click 1
 sleep 0.7
