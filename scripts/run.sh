@@ -5,7 +5,9 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
 if [ -x build/src/vorn ]; then
-  exec build/src/vorn
+  # The program, its menu entry and its icon go to the usual places under /usr/local.
+  cmake --install build >/dev/null
+  exec "$(cmake -L -N build 2>/dev/null | sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p')/bin/vorn"
 fi
 # Until the native host is built, serve the page on its own: it shows the sample agents.
 echo "Serving the page at http://127.0.0.1:4173/ (preview of the sample agents)"

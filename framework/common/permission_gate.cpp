@@ -25,15 +25,24 @@ bool applies(const GrantTable& table, std::string_view name, std::string_view wi
   });
 }
 
+Error refusal(std::string_view name) {
+  return Error{"Command " + std::string(name) + " not allowed by ACL"};
+}
+
 }  // namespace
 
 Status permission_gate(const ResolvedPermissions& table, std::string_view name,
                        std::string_view window_label, std::string_view webview_label,
                        bool local_content) {
-  if (!name.starts_with(kBuiltInPrefix) && !table.app_permissions) return {};
+  if (!name.starts_with(kBuiltInPrefix) && !table.app_permissions) {
+    // The program's own commands read files and start processes: they answer only its own page,
+    // never a page from a remote address that a window may have been led to.
+    if (local_content) return {};
+    return refusal(name);
+  }
   const bool denied = applies(table.denied, name, window_label, webview_label, local_content);
   if (!denied && applies(table.allowed, name, window_label, webview_label, local_content)) return {};
-  return Error{"Command " + std::string(name) + " not allowed by ACL"};
+  return refusal(name);
 }
 
 }  // namespace framework

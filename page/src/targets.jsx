@@ -47,6 +47,11 @@ export function onTarget(target) {
   sent?.catch(ignore);
 }
 
+// A box centred on the target with its full size: the rectangle the host gets as its hit box.
+function targetBox({ x, y, w, h }) {
+  return { position: 'absolute', left: x, top: y, width: w, height: h, transform: 'translate(-50%,-50%)' };
+}
+
 const buttonColours = { allow: '#38B359', deny: '#CC4242' };
 const otherButtonColour = '#4C70DB';
 
@@ -55,12 +60,7 @@ export function ActionButton({ target, onClick }) {
     <div
       onClick={() => onClick(target)}
       style={{
-        position: 'absolute',
-        left: target.x,
-        top: target.y,
-        width: target.w,
-        height: target.h,
-        transform: 'translate(-50%,-50%)',
+        ...targetBox(target),
         background: buttonColours[target.action.kind] ?? otherButtonColour,
         borderRadius: 999,
         display: 'flex',
@@ -85,15 +85,7 @@ export function BodyTarget({ target, setHovered, onClick }) {
       onMouseEnter={() => setHovered(id)}
       onMouseLeave={() => setHovered((current) => (current === id ? null : current))}
       onClick={() => onClick(target)}
-      style={{
-        position: 'absolute',
-        left: target.x,
-        top: target.y,
-        width: target.w,
-        height: target.h,
-        transform: 'translate(-50%,-50%)',
-        cursor: 'pointer',
-      }}
+      style={{ ...targetBox(target), cursor: 'pointer' }}
     />
   );
 }

@@ -67,10 +67,11 @@ TEST(PermissionGate, DecidesAsTheStripWindowsNeed) {
       {"plugin:event|listen", "Strip1", true, false},
       {"plugin:event|listen", "", true, false},
       {"plugin:event|listen", "strip1", false, false},
-      // Host commands never depend on the table, whatever the window or content.
+      // Host commands never depend on the table or the window, but answer only the local page.
       {"set_hitboxes", "strip1", true, true},
       {"answer", "main", true, true},
-      {"read_dir", "strip0", false, true},
+      {"read_dir", "strip0", false, false},
+      {"start_fresh", "strip0", false, false},
   };
   for (const auto& c : cases) {
     const framework::Status status =
@@ -79,6 +80,15 @@ TEST(PermissionGate, DecidesAsTheStripWindowsNeed) {
     if (!status.ok()) {
       EXPECT_EQ(status.error().message, "Command " + std::string(c.name) + " not allowed by ACL");
     }
+  }
+}
+
+TEST(PermissionGate, EveryGrantedKeyNeedsAStripWindowAndTheLocalPage) {
+  const framework::ResolvedPermissions table = context::strip_capability();
+  for (const auto& [key, grants] : table.allowed) {
+    EXPECT_TRUE(framework::permission_gate(table, key, "strip0", "strip0", true).ok()) << key;
+    EXPECT_FALSE(framework::permission_gate(table, key, "main", "main", true).ok()) << key;
+    EXPECT_FALSE(framework::permission_gate(table, key, "strip0", "strip0", false).ok()) << key;
   }
 }
 

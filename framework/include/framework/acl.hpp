@@ -65,8 +65,9 @@ struct ResolvedPermissions {
   bool app_permissions = false;
 };
 
-// Decides a page call. A name without the "plugin:" prefix is a host command and passes untouched
-// unless the table declares application permissions. A built-in operation ("plugin:...") runs when
+// Decides a page call. A name without the "plugin:" prefix is a host command: unless the table
+// declares application permissions it passes untouched from local content and is refused to a
+// remote page. A built-in operation ("plugin:...") runs when
 // no applicable grant denies it and some grant allows it; a grant applies when the page is local
 // content and one of its window patterns matches the window label (or a web-view pattern the
 // web-view label). Refusal text: "Command " + name + " not allowed by ACL".

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, test } from 'vitest';
+import { renderToStaticMarkup } from 'react-dom/server';
 import { hitTargets, hitboxKey, keyNumber, sendHitboxesIfChanged, onTarget, BodyTarget, ActionButton } from '../src/targets.jsx';
 import { installFakeBridge, removeBridge } from './fake-bridge.js';
 import { agent } from './agents.js';
@@ -119,6 +120,12 @@ describe('body elements and buttons', () => {
     expect(hovered).toBe('B');
     b.onMouseLeave();
     expect(hovered).toBe(null);
+  });
+
+  test('a body element is an empty box centred on its target, with nothing drawn', () => {
+    const target = { x: 100.5, y: 546, w: 107.5, h: 92, action: { kind: 'open', id: 'a', url: '' } };
+    expect(renderToStaticMarkup(<BodyTarget target={target} setHovered={() => {}} onClick={() => {}} />)).toBe(
+      '<div style="position:absolute;left:100.5px;top:546px;width:107.5px;height:92px;transform:translate(-50%,-50%);cursor:pointer"></div>');
   });
 
   test.each([['allow', '#38B359'], ['deny', '#CC4242'], ['fresh', '#4C70DB']])('a %s button is %s and clicks its target', (kind, colour) => {
