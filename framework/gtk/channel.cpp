@@ -1,0 +1,306 @@
+// The page channel: the vorn:// scheme that serves the page files, the bridge scripts, page
+// commands over one script message with reply, built-in operations and event delivery.
+#include <gio/gio.h>
+
+#include "core.hpp"
+#include "framework/event.hpp"
+
+namespace framework {
+
+namespace {
+
+constexpr const char* kScheme = "vorn";
+constexpr std::string_view kOrigin = "vorn://localhost/";
+constexpr const char* kMessageHandler = "vorn";
+
+bool is_own_page(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr && std::string_view(uri).starts_with(kOrigin);
+}
+
+std::string to_json_text(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// ---- page files -----------------------------------------------------------------------------
+
+struct AssetJob {
+  const PageFiles* files;
+  std::string path;
+  std::optional<ServedAsset> asset;
+};
+
+void serve_in_worker(GTask* task, gpointer, gpointer data, GCancellable*) {
+  auto* job = static_cast<AssetJob*>(data);
+  job->asset = serve_asset(*job->files, job->path);
+  g_task_return_boolean(task, TRUE);
+}
+
+void finish_asset(GObject*, GAsyncResult* result, gpointer data) {
+  auto* request = static_cast<WebKitURISchemeRequest*>(data);
+  auto* job = static_cast<AssetJob*>(g_task_get_task_data(G_TASK(result)));
+  if (!job->asset) {
+    GError* error = g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no page file %s", job->path.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  } else {
+    auto* bytes_owner = new std::vector<std::uint8_t>(std::move(job->asset->bytes));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        bytes_owner->data(), bytes_owner->size(),
+        [](gpointer owner) { delete static_cast<std::vector<std::uint8_t>*>(owner); }, bytes_owner);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, job->asset->content_type.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+  }
+  g_object_unref(request);
+}
+
+// Decompression runs on a worker thread so that a large file never stalls the event loop.
+void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
+  auto* core = static_cast<AppCore*>(data);
+  auto* job = new AssetJob{core->context.page_files, webkit_uri_scheme_request_get_path(request), {}};
+  GTask* task = g_task_new(nullptr, nullptr, finish_asset, g_object_ref(request));
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<AssetJob*>(p); });
+  g_task_run_in_thread(task, serve_in_worker);
+  g_object_unref(task);
+}
+
+gboolean keep_navigation_home(WebKitWebView*, WebKitPolicyDecision* decision,
+                              WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* target = webkit_navigation_action_get_request(action);
+  const char* uri = target != nullptr ? webkit_uri_request_get_uri(target) : nullptr;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri != nullptr &&
+      std::string_view(uri).starts_with(kOrigin)) {
+    return FALSE;  // our own pages load as usual
+  }
+  webkit_policy_decision_ignore(decision);  // new windows and every other address stay out
+  return TRUE;
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+// One page call awaiting its answer. Answered at most once, always on the event-loop thread.
+struct PendingReply {
+  AppCore* core;
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  bool answered = false;
+
+  PendingReply(AppCore* owner, WebKitScriptMessageReply* message_reply, JSCContext* js_context)
+      : core(owner), reply(webkit_script_message_reply_ref(message_reply)),
+        context(JSC_CONTEXT(g_object_ref(js_context))) {}
+  PendingReply(const PendingReply&) = delete;
+  PendingReply& operator=(const PendingReply&) = delete;
+
+  ~PendingReply() {
+    WebKitScriptMessageReply* r = reply;
+    JSCContext* c = context;
+    auto release = [r, c, dropped = !answered] {
+      if (dropped) webkit_script_message_reply_return_error_message(r, "the command ended without an answer");
+      webkit_script_message_reply_unref(r);
+      g_object_unref(c);
+    };
+    if (core->on_loop_thread() || !queue_on_loop(*core, release)) release();
+  }
+};
+
+void send_reply(PendingReply& pending, const Result<Json>& answer) {
+  if (pending.answered) return;
+  pending.answered = true;
+  if (answer) {
+    std::string text = to_json_text(answer.value());
+    JSCValue* value = jsc_value_new_string(pending.context, text.c_str());
+    webkit_script_message_reply_return_value(pending.reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(pending.reply, answer.error().message.c_str());
+  }
+}
+
+InvokeResponder responder_for(std::shared_ptr<PendingReply> pending) {
+  return [pending](Result<Json> answer) {
+    AppCore& core = *pending->core;
+    if (core.on_loop_thread()) {
+      send_reply(*pending, answer);
+      return;
+    }
+    (void)queue_on_loop(core, [pending, answer = std::move(answer)] { send_reply(*pending, answer); });
+  };
+}
+
+std::optional<std::string> string_member(const Json& args, const char* key) {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find(key);
+  if (it == args.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+std::optional<std::uint64_t> id_member(const Json& args, const char* key) {
+  if (!args.is_object()) return std::nullopt;
+  auto it = args.find(key);
+  if (it == args.end() || !it->is_number_unsigned()) return std::nullopt;
+  return it->get<std::uint64_t>();
+}
+
+Result<Json> run_builtin(AppCore& core, WebWindow& window, const std::string& name, const Json& args) {
+  Status allowed = permission_gate(core.context.permissions.resolved, name, window.label, window.label, true);
+  if (!allowed) return allowed.error();
+  if (name == "plugin:event|listen") {
+    auto event = string_member(args, "event");
+    auto handler = id_member(args, "handler");
+    if (!event) return Error{"invalid args `event` for command `listen`: expected a string"};
+    if (!handler) return Error{"invalid args `handler` for command `listen`: expected a listener id"};
+    if (!is_valid_event_name(*event))
+      return Error{"invalid event name `" + *event +
+                   "`: only alphanumeric characters, `-`, `/`, `:` and `_` are allowed"};
+    window.listeners[*event].insert(*handler);
+    return Json(*handler);
+  }
+  if (name == "plugin:event|unlisten") {
+    auto event = string_member(args, "event");
+    auto handler = id_member(args, "eventId");
+    if (!event) return Error{"invalid args `event` for command `unlisten`: expected a string"};
+    if (!handler) return Error{"invalid args `eventId` for command `unlisten`: expected a listener id"};
+    auto it = window.listeners.find(*event);
+    if (it != window.listeners.end()) {
+      it->second.erase(*handler);
+      if (it->second.empty()) window.listeners.erase(it);
+    }
+    return Json(nullptr);
+  }
+  return Error{"Command " + name + " is not supported by this host"};
+}
+
+struct ChannelSignals {
+  AppCore* core;
+  std::uint64_t window_id;
+};
+
+gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                         gpointer data) {
+  auto* signals = static_cast<ChannelSignals*>(data);
+  AppCore& core = *signals->core;
+  auto pending = std::make_shared<PendingReply>(&core, reply, jsc_value_get_context(message));
+
+  WebWindow* window = core.window_by_id(signals->window_id);
+  if (window == nullptr) {
+    send_reply(*pending, Error{"the window is gone"});
+    return TRUE;
+  }
+  if (!is_own_page(window->view)) {
+    send_reply(*pending, Error{"commands are answered only for the application's own pages"});
+    return TRUE;
+  }
+  if (!jsc_value_is_string(message)) {
+    send_reply(*pending, Error{"malformed page message"});
+    return TRUE;
+  }
+  char* text = jsc_value_to_string(message);
+  Json envelope = Json::parse(text, text + std::strlen(text), nullptr, false);
+  g_free(text);
+  if (envelope.is_discarded() || !envelope.is_object() || !envelope.contains("cmd") ||
+      !envelope["cmd"].is_string()) {
+    send_reply(*pending, Error{"malformed page message"});
+    return TRUE;
+  }
+  std::string name = envelope["cmd"].get<std::string>();
+  Json args = envelope.contains("args") ? std::move(envelope["args"]) : Json::object();
+
+  if (name.starts_with("plugin:")) {
+    send_reply(*pending, run_builtin(core, *window, name, args));
+    return TRUE;
+  }
+  bool handled = false;
+  if (core.command_handler) {
+    InvokeCall call(name, std::move(args), core.handle(), Window{window->label, window->id},
+                    responder_for(pending));
+    handled = core.command_handler(std::move(call));
+  }
+  if (!handled) send_reply(*pending, Error{command_not_found_text(name)});
+  return TRUE;
+}
+
+void free_channel_signals(gpointer data, GClosure*) { delete static_cast<ChannelSignals*>(data); }
+
+// A new document starts without listeners: the ones of the page it replaces are gone with it.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* signals = static_cast<ChannelSignals*>(data);
+  if (event != WEBKIT_LOAD_COMMITTED) return;
+  if (WebWindow* window = signals->core->window_by_id(signals->window_id)) window->listeners.clear();
+}
+
+// A crashed web process leaves an empty strip; load the page again.
+void on_web_process_gone(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) {
+  webkit_web_view_reload(view);
+}
+
+void add_document_start_script(WebKitUserContentManager* content, const std::string& source) {
+  static const gchar* const allow[] = {"vorn://localhost/*", nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
+}  // namespace
+
+void prepare_web_context(AppCore& core) {
+  core.web_context = webkit_web_context_new();
+  webkit_web_context_set_cache_model(core.web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(core.web_context, kScheme, on_scheme_request, &core, nullptr);
+  // Secure and CORS-enabled, never "local": module scripts and fetch need a real origin.
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(core.web_context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+}
+
+void attach_page_channel(AppCore& core, WebWindow& window, WebKitUserContentManager* content) {
+  add_document_start_script(content,
+                            "window.__VORN_WINDOW__ = Object.freeze({label: " + to_json_text(window.label) + "});");
+  if (core.context.config.global_page_bridge) {
+    std::string bridge;
+    for (std::string_view part : core.context.page_api_script) bridge.append(part).push_back('\n');
+    if (!bridge.empty()) add_document_start_script(content, bridge);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+  g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kMessageHandler).c_str(),
+                        G_CALLBACK(on_page_message), new ChannelSignals{&core, window.id},
+                        free_channel_signals, GConnectFlags(0));
+  g_signal_connect(window.view, "decide-policy", G_CALLBACK(keep_navigation_home), nullptr);
+  g_signal_connect_data(window.view, "load-changed", G_CALLBACK(on_load_changed),
+                        new ChannelSignals{&core, window.id}, free_channel_signals, GConnectFlags(0));
+  g_signal_connect(window.view, "web-process-terminated", G_CALLBACK(on_web_process_gone), nullptr);
+}
+
+Status emit_to_all(const HostHandle& host, std::string_view name, const nlohmann::json& payload) {
+  if (!is_valid_event_name(name))
+    return Error{"invalid event name `" + std::string(name) +
+                 "`: only alphanumeric characters, `-`, `/`, `:` and `_` are allowed"};
+  AppCore& core = host.core();
+  // The page receives the event as the JSON text of {event, payload}, passed as a string literal.
+  std::string script = "window.__VORN__.__deliver(" +
+                       to_json_text(Json(to_json_text(Json{{"event", name}, {"payload", payload}}))) + ")";
+  auto deliver = [&core, name = std::string(name), script = std::move(script)]() -> Result<bool> {
+    for (auto& [id, window] : core.windows) {
+      if (!window->listeners.contains(name) || !is_own_page(window->view)) continue;
+      webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()),
+                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    return true;
+  };
+  auto done = ask_loop<bool>(core, deliver);
+  if (!done) return done.error();
+  return {};
+}
+
+}  // namespace framework

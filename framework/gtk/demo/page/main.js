@@ -1,0 +1,76 @@
+// Checks the page channel from inside a window and reports each result to the host.
+const bridge = window.__VORN__;
+const report = (line) => bridge.invoke('report', { line });
+const results = [];
+// JSON text with sorted keys: the host's JSON writer orders object keys.
+const canonical = (value) => JSON.stringify(value, (key, v) =>
+  v && typeof v === 'object' && !Array.isArray(v) ? Object.fromEntries(Object.entries(v).sort(([a], [b]) => (a < b ? -1 : 1))) : v);
+const check = (name, ok, detail) => results.push(`${ok ? 'ok' : 'FAIL'} ${name}${ok ? '' : ': ' + detail}`);
+
+async function rejection(promise) {
+  try { await promise; return null; } catch (error) { return error; }
+}
+
+async function selfTest() {
+  const label = bridge.windowLabel;
+  check('label before page scripts', window.__seenAtStart.bridge === 'object' && window.__seenAtStart.label === label,
+        JSON.stringify(window.__seenAtStart));
+  check('label shape', /^strip\d+$/.test(label), label);
+
+  const sample = { text: 'quote " backslash \\ tab \t line\n ünï 😀', n: 5, f: 1.5, list: [1, null, true], empty: {} };
+  const echoed = await bridge.invoke('echo', sample);
+  check('echo round trip', canonical(echoed) === canonical(sample), JSON.stringify(echoed));
+  check('no args is an empty object', JSON.stringify(await bridge.invoke('echo')) === '{}', '');
+  const later = await bridge.invoke('later', { x: 1 });
+  check('answer from another thread', later && later.x === 1, JSON.stringify(later));
+
+  check('unknown command', (await rejection(bridge.invoke('nope'))) === 'Command nope not found', '');
+  const refused = await rejection(bridge.invoke('plugin:window|close', {}));
+  check('built-in refused by the gate', refused === 'Command plugin:window|close not allowed by ACL', refused);
+
+  const received = [];
+  await bridge.listen('demo:ping', (e) => received.push(e));
+  await bridge.listen('demo:ping', (e) => received.push(e));
+  await bridge.listen('demo:other', (e) => received.push(e));
+  const text = 'payload "q" \\ \n ü \u2028 end';
+  await bridge.invoke('emit', { name: 'demo:ping', payload: text });
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  check('event reaches each listener once', received.length === 2 && received.every((e) => e.event === 'demo:ping' && e.payload === text),
+        JSON.stringify(received));
+  const badName = await rejection(bridge.invoke('emit', { name: 'bad name!', payload: 1 }));
+  check('bad event name rejected', typeof badName === 'string' && badName.includes('invalid event name'), badName);
+  const badListen = await rejection(bridge.listen('bad name!', () => {}));
+  check('listen to a bad name rejected', typeof badListen === 'string', badListen);
+
+  const data = await (await fetch('/data.json')).json();
+  check('fetch from the page scheme', data.answer === 42, JSON.stringify(data));
+  const missing = await fetch('/missing.txt').then(() => 'loaded', () => 'failed');
+  check('missing page file fails', missing === 'failed', missing);
+
+  const geometry = await bridge.invoke('geometry');
+  results.push(`info geometry ${JSON.stringify(geometry)}`);
+  const own = geometry.monitors[Number(label.slice(5))];
+  check('window on its work area', own && geometry.x === own[0] && geometry.y === own[1] &&
+        geometry.width === own[2] && geometry.height === own[3], JSON.stringify(geometry));
+  check('page size matches the window', window.innerWidth * geometry.scale === geometry.width, `${window.innerWidth} vs ${JSON.stringify(geometry)}`);
+
+  for (const line of results) await report(`${label} ${line}`);
+  await report(`${label} done`);
+  // Navigation away from the page scheme must be refused: the page stays.
+  location.href = 'http://127.0.0.1:9/elsewhere';
+  setTimeout(() => report(`${label} ${location.protocol === 'vorn:' ? 'ok' : 'FAIL'} navigation stays home`), 500);
+}
+
+document.getElementById('box')?.addEventListener('click', () => report(`${bridge.windowLabel} clicked box`));
+
+async function benchmark(count) {
+  for (let i = 0; i < count; i++) await bridge.invoke('tick');
+  const figures = await bridge.invoke('tick_report');
+  await report(`bench ${JSON.stringify(figures)}`);
+}
+
+if (location.pathname === '/bench.html') {
+  benchmark(Number(new URLSearchParams(location.search).get('calls') || 2000));
+} else {
+  selfTest().catch((error) => report(`FAIL self test threw: ${error}`));
+}

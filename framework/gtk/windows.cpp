@@ -1,0 +1,326 @@
+// Web-view windows, monitors, the cursor and mouse pass-through on GTK 3.
+#include <cmath>
+
+#include "core.hpp"
+#include "work_area.hpp"
+
+namespace framework {
+
+namespace {
+
+// Logical GDK units -> physical pixels and back. GTK 3 on X11 scales by whole factors.
+std::int32_t to_physical(int gdk_units, int scale) { return gdk_units * scale; }
+int to_gdk(std::int64_t physical, int scale) {
+  return static_cast<int>(std::floor(static_cast<double>(physical) / scale));
+}
+
+int scale_at(std::int32_t x, std::int32_t y) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
+  return monitor != nullptr ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+}
+
+void apply_input_shape(WebWindow& entry) {
+  GdkWindow* gdk_window = gtk_widget_get_window(entry.window);
+  if (gdk_window == nullptr) return;
+  if (entry.ignore_mouse) {
+    cairo_region_t* empty = cairo_region_create();
+    gdk_window_input_shape_combine_region(gdk_window, empty, 0, 0);
+    cairo_region_destroy(empty);
+  } else {
+    gdk_window_input_shape_combine_region(gdk_window, nullptr, 0, 0);
+  }
+}
+
+gboolean clear_background(GtkWidget*, cairo_t* cr, gpointer) {
+  cairo_save(cr);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return FALSE;  // let the web view draw on top
+}
+
+// WebKit's non-composited drawing blends each update over its previous frame, so on a transparent
+// view anything that moves leaves a trail. Where no compositing manager runs, transparent pixels
+// show black anyway: paint the view opaque black there (same look, no trails), and in accelerated
+// mode where a compositor shows real transparency.
+void apply_view_background(WebWindow& entry) {
+  if (!entry.transparent_view) return;
+  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(entry.window));
+  GdkRGBA colour = {0, 0, 0, composited ? 0.0 : 1.0};
+  webkit_web_view_set_background_color(entry.view, &colour);
+  WebKitSettings* settings = webkit_web_view_get_settings(entry.view);
+  webkit_settings_set_hardware_acceleration_policy(
+      settings, composited ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+void on_composited_changed(GdkScreen*, gpointer data) {
+  auto* core = static_cast<AppCore*>(data);
+  for (auto& [id, entry] : core->windows) apply_view_background(*entry);
+}
+
+struct WindowSignals {
+  AppCore* core;
+  std::uint64_t id;
+};
+
+// A reparenting window manager gives the window a frame when it maps it, and the frame takes the
+// clicks unless the shape is set again afterwards: apply it on every map.
+gboolean on_window_mapped(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* signals = static_cast<WindowSignals*>(data);
+  if (WebWindow* entry = signals->core->window_by_id(signals->id)) apply_input_shape(*entry);
+  return FALSE;
+}
+
+void on_window_destroyed(GtkWidget*, gpointer data) {
+  auto* signals = static_cast<WindowSignals*>(data);
+  AppCore& core = *signals->core;
+  core.windows.erase(signals->id);
+  if (!core.windows.empty()) return;
+  // The last window is gone: ask whether the application should end. Raised after the
+  // destruction has finished, and only if no window has been opened meanwhile.
+  (void)queue_on_loop(core, [&core] {
+    if (!core.windows.empty()) return;
+    RunEvent request{RunEvent::Kind::ExitRequested, std::nullopt};
+    raise_run_event(core, request);
+    if (request.exit_refused) return;
+    core.exit_code = 0;
+    gtk_main_quit();
+  });
+}
+
+void free_signals(gpointer data, GClosure*) { delete static_cast<WindowSignals*>(data); }
+
+Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
+  if (settings.label.empty()) return Error{"a window needs a label"};
+  if (core.window_by_label(settings.label) != nullptr)
+    return Error{"a window labelled `" + settings.label + "` already exists"};
+
+  const int scale = scale_at(settings.position.x, settings.position.y);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* gtk_window = GTK_WINDOW(window);
+  if (settings.transparent) {
+    if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
+      gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
+    g_signal_connect(window, "draw", G_CALLBACK(clear_background), nullptr);
+  }
+  gtk_window_set_decorated(gtk_window, settings.decorations);
+  gtk_window_set_keep_above(gtk_window, settings.always_on_top);
+  if (!settings.focused) {
+    gtk_window_set_focus_on_map(gtk_window, FALSE);
+    gtk_window_set_accept_focus(gtk_window, FALSE);
+  }
+  if (!settings.decorations) gtk_window_set_type_hint(gtk_window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  gtk_window_set_skip_taskbar_hint(gtk_window, settings.skip_taskbar);
+  gtk_window_set_skip_pager_hint(gtk_window, settings.skip_taskbar);
+  const int width = std::max(1, to_gdk(settings.inner_size.width, scale));
+  const int height = std::max(1, to_gdk(settings.inner_size.height, scale));
+  gtk_window_set_default_size(gtk_window, width, height);
+  gtk_window_set_resizable(gtk_window, settings.resizable);
+  gtk_window_move(gtk_window, to_gdk(settings.position.x, scale), to_gdk(settings.position.y, scale));
+
+  auto entry = std::make_unique<WebWindow>();
+  entry->id = core.next_window_id++;
+  entry->label = settings.label;
+  entry->window = window;
+
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  // Later views share the first view's web process (one process for every strip).
+  WebKitWebView* related = nullptr;
+  for (auto& [id, other] : core.windows) {
+    if (other->view != nullptr) { related = other->view; break; }
+  }
+  GObject* view_object =
+      related != nullptr
+          ? static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                               "related-view", related, nullptr))
+          : static_cast<GObject*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content,
+                                               "web-context", core.web_context, nullptr));
+  g_object_unref(content);  // the view holds it
+  WebKitWebView* view = WEBKIT_WEB_VIEW(view_object);
+  entry->view = view;
+  entry->transparent_view = settings.webview_transparent;
+  apply_view_background(*entry);
+  if (!core.watching_compositor) {
+    g_signal_connect(gtk_widget_get_screen(window), "composited-changed", G_CALLBACK(on_composited_changed), &core);
+    core.watching_compositor = true;
+  }
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+  WebWindow& stored = *entry;
+  core.windows.emplace(stored.id, std::move(entry));
+  attach_page_channel(core, stored, content);
+
+  g_signal_connect_data(window, "map-event", G_CALLBACK(on_window_mapped),
+                        new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
+  g_signal_connect_data(window, "destroy", G_CALLBACK(on_window_destroyed),
+                        new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
+
+  webkit_web_view_load_uri(view, ("vorn://localhost/" + settings.entry_document).c_str());
+  gtk_widget_show_all(window);
+  if (settings.webview_focused) gtk_widget_grab_focus(GTK_WIDGET(view));
+  return Window{stored.label, stored.id};
+}
+
+}  // namespace
+
+std::vector<Monitor> list_monitors(const HostHandle& host) {
+  auto answer = ask_loop<std::vector<Monitor>>(host.core(), []() -> Result<std::vector<Monitor>> {
+    std::vector<Monitor> monitors;
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return monitors;
+    const int count = gdk_display_get_n_monitors(display);
+    monitors.reserve(count);
+    // GDK lists the primary monitor first when it starts but keeps its order when the primary
+    // changes later: put the primary first ourselves, the others in GDK's order.
+    std::vector<GdkMonitor*> order;
+    order.reserve(count);
+    for (int i = 0; i < count; ++i) {
+      GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+      if (monitor == nullptr) continue;
+      if (gdk_monitor_is_primary(monitor)) order.insert(order.begin(), monitor);
+      else order.push_back(monitor);
+    }
+    for (GdkMonitor* monitor : order) {
+      const int scale = std::max(1, gdk_monitor_get_scale_factor(monitor));
+      GdkRectangle geometry{}, known{};
+      gdk_monitor_get_geometry(monitor, &geometry);
+      gdk_monitor_get_workarea(monitor, &known);
+      if (known.width <= 0 || known.height <= 0) known = geometry;
+      // GDK's work area (the primary monitor's from the window manager) narrowed by the struts of
+      // the bars docked on this monitor, which GDK does not apply to the others.
+      PixelRect bars = strut_work_area(display, PixelRect{geometry.x * scale, geometry.y * scale,
+                                                          geometry.width * scale, geometry.height * scale});
+      const int left = std::max(known.x * scale, bars.x), top = std::max(known.y * scale, bars.y);
+      const int right = std::min((known.x + known.width) * scale, bars.x + bars.width);
+      const int bottom = std::min((known.y + known.height) * scale, bars.y + bars.height);
+      Monitor entry;
+      entry.work_position = {left, top};
+      entry.work_size = {static_cast<std::uint32_t>(std::max(0, right - left)),
+                         static_cast<std::uint32_t>(std::max(0, bottom - top))};
+      entry.scale_factor = scale;
+      monitors.push_back(entry);
+    }
+    return monitors;
+  });
+  return answer ? std::move(answer).value() : std::vector<Monitor>{};
+}
+
+std::optional<Window> find_window(const HostHandle& host, std::string_view label) {
+  auto answer = ask_loop<std::optional<Window>>(
+      host.core(), [&core = host.core(), label]() -> Result<std::optional<Window>> {
+        if (WebWindow* entry = core.window_by_label(label)) return std::optional<Window>(Window{entry->label, entry->id});
+        return std::optional<Window>{};
+      });
+  return answer ? answer.value() : std::nullopt;
+}
+
+Result<Window> build_web_window(const HostHandle& host, const WindowSettings& settings) {
+  return ask_loop<Window>(host.core(),
+                          [&core = host.core(), &settings] { return build_on_loop(core, settings); });
+}
+
+std::map<std::string, Window> list_webview_windows(const HostHandle& host) {
+  auto answer = ask_loop<std::map<std::string, Window>>(
+      host.core(), [&core = host.core()]() -> Result<std::map<std::string, Window>> {
+        std::map<std::string, Window> listing;
+        for (auto& [id, entry] : core.windows) listing.emplace(entry->label, Window{entry->label, id});
+        return listing;
+      });
+  return answer ? std::move(answer).value() : std::map<std::string, Window>{};
+}
+
+Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window) {
+  return ask_loop<PhysicalPosition>(host.core(), [&core = host.core(), id = window.id]() -> Result<PhysicalPosition> {
+    WebWindow* entry = core.window_by_id(id);
+    if (entry == nullptr) return window_gone();
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(entry->window), &x, &y);
+    const int scale = gtk_widget_get_scale_factor(entry->window);
+    return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
+  });
+}
+
+Result<PhysicalSize> window_inner_size(const HostHandle& host, const Window& window) {
+  return ask_loop<PhysicalSize>(host.core(), [&core = host.core(), id = window.id]() -> Result<PhysicalSize> {
+    WebWindow* entry = core.window_by_id(id);
+    if (entry == nullptr) return window_gone();
+    int width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(entry->window), &width, &height);
+    const int scale = gtk_widget_get_scale_factor(entry->window);
+    return PhysicalSize{static_cast<std::uint32_t>(std::max(0, width) * scale),
+                        static_cast<std::uint32_t>(std::max(0, height) * scale)};
+  });
+}
+
+Result<double> window_scale_factor(const HostHandle& host, const Window& window) {
+  return ask_loop<double>(host.core(), [&core = host.core(), id = window.id]() -> Result<double> {
+    WebWindow* entry = core.window_by_id(id);
+    if (entry == nullptr) return window_gone();
+    return static_cast<double>(gtk_widget_get_scale_factor(entry->window));
+  });
+}
+
+Status move_window(const HostHandle& host, const Window& window, std::int32_t x, std::int32_t y) {
+  auto done = ask_loop<bool>(host.core(), [&core = host.core(), id = window.id, x, y]() -> Result<bool> {
+    WebWindow* entry = core.window_by_id(id);
+    if (entry == nullptr) return window_gone();
+    const int scale = gtk_widget_get_scale_factor(entry->window);
+    gtk_window_move(GTK_WINDOW(entry->window), to_gdk(x, scale), to_gdk(y, scale));
+    return true;
+  });
+  if (!done) return done.error();
+  return {};
+}
+
+Status resize_window(const HostHandle& host, const Window& window, std::uint32_t width,
+                     std::uint32_t height) {
+  auto done = ask_loop<bool>(host.core(), [&core = host.core(), id = window.id, width, height]() -> Result<bool> {
+    WebWindow* entry = core.window_by_id(id);
+    if (entry == nullptr) return window_gone();
+    const int scale = gtk_widget_get_scale_factor(entry->window);
+    const int w = std::max(1, to_gdk(width, scale));
+    const int h = std::max(1, to_gdk(height, scale));
+    // A window that the user may not resize is sized by its request, so the request moves too.
+    gtk_window_set_default_size(GTK_WINDOW(entry->window), w, h);
+    gtk_widget_set_size_request(entry->window, -1, -1);
+    gtk_window_resize(GTK_WINDOW(entry->window), w, h);
+    return true;
+  });
+  if (!done) return done.error();
+  return {};
+}
+
+Status close_web_window(const HostHandle& host, const Window& window) {
+  AppCore& core = host.core();
+  return queue_on_loop(core, [&core, id = window.id] {
+    if (WebWindow* entry = core.window_by_id(id)) gtk_widget_destroy(entry->window);
+  });
+}
+
+Status set_pass_through(const HostHandle& host, const Window& window, bool ignore_mouse) {
+  AppCore& core = host.core();
+  return queue_on_loop(core, [&core, id = window.id, ignore_mouse] {
+    WebWindow* entry = core.window_by_id(id);
+    if (entry == nullptr) return;
+    entry->ignore_mouse = ignore_mouse;
+    apply_input_shape(*entry);
+  });
+}
+
+Result<CursorPosition> cursor_screen_position(const HostHandle& host) {
+  return ask_loop<CursorPosition>(host.core(), []() -> Result<CursorPosition> {
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return Error{"no pointer device"};
+    double x = 0, y = 0;
+    gdk_device_get_position_double(pointer, nullptr, &x, &y);
+    const int scale = scale_at(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    return CursorPosition{x * scale, y * scale};
+  });
+}
+
+}  // namespace framework

@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# The GTK backend on a real X server, through the demo program: page channel, window placement on
+# the work area, click-through, exit requests, tray menu, start-up failures.
+source "$(dirname "$0")/lib.sh"
+DEMO="$E2E_BUILD/framework/gtk/demo/vorn_gtk_demo"
+PAGE="$E2E_ROOT/framework/gtk/demo/page"
+
+echo "--- failures at start"
+set +e
+env -u DISPLAY "$DEMO" "$PAGE" >"$E2E_TMP/nodisplay.out" 2>"$E2E_TMP/nodisplay.err"; status=$?
+set -e
+check "no display: exit 101" test "$status" = 101
+check "no display: message" grep -q "failed to start: cannot open display" "$E2E_TMP/nodisplay.err"
+
+start_xvfb
+start_desktop
+
+set +e
+DEMO_FAIL_SETUP="boom" timeout 30 "$DEMO" "$PAGE" >"$E2E_TMP/setup.out" 2>"$E2E_TMP/setup.err" </dev/null; status=$?
+set -e
+check "failing setup hook: exit 101" test "$status" = 101
+check "failing setup hook: report of thread main" grep -q "thread 'main'" "$E2E_TMP/setup.err"
+check "failing setup hook: the hook's error" \
+  grep -qx "Failed to setup app: error encountered during setup hook: boom" "$E2E_TMP/setup.err"
+
+# start_demo NAME: runs the demo with its standard input on a pipe (fd 3) and output in NAME.out.
+start_demo() {
+  mkfifo "$E2E_TMP/$1.in"
+  "$DEMO" "$PAGE" <"$E2E_TMP/$1.in" >"$E2E_TMP/$1.out" 2>"$E2E_TMP/$1.err" &
+  DEMO_PID=$!
+  E2E_PIDS+=($DEMO_PID)
+  exec 3>"$E2E_TMP/$1.in"
+}
+seen() { grep -q -- "$2" "$E2E_TMP/$1.out"; }
+
+echo "--- page channel and placement"
+start_demo main
+check "self test finished" wait_for 20 seen main "strip0 done"
+check "navigation refused" wait_for 5 seen main "ok navigation stays home"
+if grep -q "FAIL" "$E2E_TMP/main.out"; then fail "self test: $(grep FAIL "$E2E_TMP/main.out" | tr '\n' ';')"; else pass "self test checks"; fi
+strip="$(xdotool search --onlyvisible --class vorn_gtk_demo | while read -r w; do
+  g="$(window_geometry "$w")"; if [ "${g#* * }" = "1920 1050" ]; then echo "$w"; fi; done | head -1 || true)"
+check "strip window covers the work area above the panel" test -n "$strip"
+check "no taskbar entry, above others" sh -c "xprop -id $strip _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR && xprop -id $strip _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE"
+screenshot gtk-demo
+check "page drawn" test "$(pixel_at 160 1010)" = "224,64,90"
+
+echo "--- web process crash"
+web="$(pgrep -P "$DEMO_PID" -f WebKitWebProcess | head -1 || true)"
+if [ -n "$web" ]; then
+  kill -9 "$web"
+  check "the page is loaded again" eventually 20 '[ "$(grep -c "strip0 done" "$E2E_TMP/main.out")" -ge 2 ]'
+else
+  fail "web process found"
+fi
+
+echo "--- click-through"
+xdotool mousemove 160 1010 click 1
+sleep 0.7
+check "ignoring window lets the click pass" sh -c "! grep -q 'clicked box' '$E2E_TMP/main.out'"
+echo "pass strip0 0" >&3
+wait_for 5 seen main "did pass strip0 0 ok"
+sleep 0.3
+xdotool mousemove 161 1011 click 1
+check "receiving window takes the click" wait_for 5 seen main "strip0 clicked box"
+echo "pass strip0 1" >&3
+wait_for 5 seen main "did pass strip0 1 ok"
+sleep 0.3
+xdotool mousemove 160 1010 click 1
+sleep 0.7
+check "back to passing clicks" test "$(grep -c 'clicked box' "$E2E_TMP/main.out")" = 1
+
+echo "--- last window closed"
+echo "close strip0" >&3
+check "exit requested without a code" wait_for 5 seen main "exit requested: none"
+echo "windows" >&3
+check "still running without windows" wait_for 5 seen main "^windows: $"
+
+echo "--- tray menu"
+icon="$(window_named "Vorn demo")"
+check "tray icon embedded" test -n "$icon"
+if [ -n "$icon" ]; then
+  read -r ix iy iw ih <<<"$(window_geometry "$icon")"
+  xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 3
+  sleep 0.7
+  screenshot gtk-demo-tray-menu
+  menu="$(xdotool search --onlyvisible --class vorn_gtk_demo | while read -r w; do
+    g="$(window_geometry "$w")"; set -- $g; if [ "$4" -lt 100 ] && [ "$3" -gt 30 ]; then echo "$w $g"; fi; done || true)"
+  echo "  menu candidates: ${menu:-none}"
+  menu="${menu%% *}"
+  if [ -n "$menu" ]; then
+    read -r mx my mw mh <<<"$(window_geometry "$menu")"
+    xdotool mousemove $((mx + mw / 2)) $((my + mh / 2)) click 1
+  fi
+  set +e; timeout 10 tail --pid="$DEMO_PID" -f /dev/null; wait "$DEMO_PID"; status=$?; set -e
+  check "Quit in the tray menu ends with 0" test "$status" = 0
+  check "exit requested with code 0" seen main "exit requested: 0"
+fi
+exec 3>&-
+
+echo "--- exit code"
+start_demo code
+wait_for 20 seen code "strip0 done"
+echo "quit 7" >&3
+set +e; wait "$DEMO_PID"; status=$?; set -e
+check "ask_exit code is the exit status" test "$status" = 7
+exec 3>&-
+
+e2e_finish

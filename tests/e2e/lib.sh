@@ -1,0 +1,212 @@
+# Shared pieces of the desktop tests: an X server (Xvfb, or Xorg with the dummy driver for two
+# monitors), openbox with a tint2 panel (work area and XEmbed tray), waiting, clicking, screenshots.
+# Source it from a test running under dbus-run-session.
+set -euo pipefail
+
+E2E_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+E2E_BUILD="${E2E_BUILD:-$E2E_ROOT/build}"
+E2E_SHOTS="$E2E_BUILD/screenshots"
+mkdir -p "$E2E_SHOTS"
+E2E_TMP="$(mktemp -d /tmp/vorn-e2e.XXXXXX)"
+E2E_PIDS=()
+export WEBKIT_DISABLE_COMPOSITING_MODE=1
+export NO_AT_BRIDGE=1
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+E2E_FAILURES=0
+pass() { echo "  ok   $*"; }
+fail() { echo "  FAIL $*"; E2E_FAILURES=$((E2E_FAILURES + 1)); }
+check() {  # check NAME COMMAND...: runs the command, reports ok or FAIL
+  local name="$1"; shift
+  if "$@"; then pass "$name"; else fail "$name"; fi
+}
+e2e_finish() {
+  if [ "$E2E_FAILURES" -gt 0 ]; then echo "$E2E_FAILURES check(s) failed"; exit 1; fi
+}
+
+# wait_for SECONDS COMMAND...: polls every 0.1 s until the command succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1)); shift
+  until "$@" >/dev/null 2>&1; do
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
+# eventually SECONDS 'EXPRESSION': wait_for with a shell expression evaluated afresh each time.
+eventually() { local seconds="$1"; shift; wait_for "$seconds" eval "$1"; }
+
+free_display() {
+  local n
+  for n in $(seq 90 140); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
+  done
+  return 1
+}
+
+# start_xvfb: one 1920x1080 monitor.
+start_xvfb() {
+  local n; n="$(free_display)"
+  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$E2E_TMP/x.log" 2>&1 &
+  E2E_PIDS+=($!)
+  export DISPLAY=":$n"
+  wait_for 10 xdpyinfo
+}
+
+# start_xorg_dummy: an Xorg server with the dummy driver, one 1920x1080 output on, others ready
+# for xrandr ("--output DUMMY1 --mode 1920x1080 --right-of DUMMY0" adds a monitor).
+start_xorg_dummy() {
+  local n; n="$(free_display)"
+  cat >"$E2E_TMP/xorg.conf" <<'CONF'
+Section "Device"
+  Identifier "dummy"
+  Driver "dummy"
+  VideoRam 256000
+EndSection
+Section "Monitor"
+  Identifier "monitor"
+  HorizSync 5.0-1000.0
+  VertRefresh 5.0-200.0
+  Modeline "1920x1080" 148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync
+EndSection
+Section "Screen"
+  Identifier "screen"
+  Device "dummy"
+  Monitor "monitor"
+  DefaultDepth 24
+  SubSection "Display"
+    Depth 24
+    Virtual 3840 1080
+  EndSubSection
+EndSection
+CONF
+  Xorg ":$n" -config "$E2E_TMP/xorg.conf" -noreset -nolisten tcp -logfile "$E2E_TMP/xorg.log" \
+    >"$E2E_TMP/x.log" 2>&1 &
+  E2E_PIDS+=($!)
+  export DISPLAY=":$n"
+  wait_for 15 xdpyinfo
+}
+
+# start_desktop: openbox and a tint2 panel at the bottom (30 px) with a system tray.
+start_desktop() {
+  mkdir -p "$E2E_TMP/config/tint2"
+  cat >"$E2E_TMP/config/tint2/tint2rc" <<'CONF'
+panel_items = TS
+panel_size = 100% 30
+panel_position = bottom center horizontal
+panel_monitor = all
+strut_policy = follow_size
+panel_background_id = 0
+systray_padding = 4 2 4
+systray_icon_size = 22
+time1_format = %H:%M
+CONF
+  openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
+  tint2 -c "$E2E_TMP/config/tint2/tint2rc" >"$E2E_TMP/tint2.log" 2>&1 &
+  E2E_PANEL_PID=$!
+  E2E_PIDS+=($E2E_PANEL_PID)
+  wait_for 10 sh -c 'xprop -root _NET_WORKAREA | grep -q ", 1050"'
+}
+
+# restart_panel HEIGHT: the panel again with another height (the work area changes with it).
+restart_panel() {
+  kill "$E2E_PANEL_PID"; wait "$E2E_PANEL_PID" 2>/dev/null || true
+  sed -i "s/^panel_size = .*/panel_size = 100% $1/" "$E2E_TMP/config/tint2/tint2rc"
+  tint2 -c "$E2E_TMP/config/tint2/tint2rc" >>"$E2E_TMP/tint2.log" 2>&1 &
+  E2E_PANEL_PID=$!
+  E2E_PIDS+=($E2E_PANEL_PID)
+}
+
+screenshot() { import -window root "$E2E_SHOTS/e2e-$1.png"; }
+
+# Pixel colour at x,y of the screen as "r,g,b" (0-255).
+pixel_at() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR==2 {print $2}' | tr -d '()' | cut -d, -f1-3
+}
+
+# The X window of a client by its WM_NAME, first match.
+window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
+
+# Geometry of a window as "X Y W H" (absolute position).
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# write_agent DIR ID TYPE PARENT PROJECT REPO [TOOL] [FLAG] [ASK] [THRASH]: one agent and its side files.
+write_agent() {
+  local dir="$1" id="$2"
+  printf '%s\n\n%s\n%s\nTerminal\n%s\n%s\n\n' "$3" "$4" "$5" "$E2E_TMP/work-$id" "$6" >"$dir/$id"
+  mkdir -p "$E2E_TMP/work-$id"
+  [ -n "${7:-}" ] && printf '%s' "$7" >"$dir/$id.tool"
+  [ -n "${8:-}" ] && printf '%s' "$8" >"$dir/$id.flag"
+  [ -n "${9:-}" ] && printf '%s' "$9" >"$dir/$id.ask"
+  [ -n "${10:-}" ] && printf '%s' "${10}" >"$dir/$id.thrash"
+  return 0
+}
+
+# The six agents of the page's sample list, oldest first (one second apart).
+write_sample_agents() {
+  local dir="$1" repo="https://github.com/vorn-desk/vorn"
+  mkdir -p "$dir"
+  write_agent "$dir" chat-a chat "" vorn "$repo" Grep;                 sleep 0.01
+  write_agent "$dir" sub-1 Explore chat-a "" "$repo" Glob;             sleep 0.01
+  write_agent "$dir" chat-b chat "" store "$repo" "" wait;             sleep 0.01
+  write_agent "$dir" chat-c chat "" api "$repo" Bash alert $'Bash\nrm -rf build'; sleep 0.01
+  write_agent "$dir" chat-d chat "" sdk-x "$repo" "" wait;             sleep 0.01
+  write_agent "$dir" chat-e chat "" web "$repo" Bash "" "" "tests keep failing · same thing 6 times"
+  local i=0 id
+  for id in chat-a sub-1 chat-b chat-c chat-d chat-e; do
+    touch -d "@$((1787661630 + i))" "$dir/$id"; i=$((i + 1))
+  done
+}
+
+# colour_box PNG HEX: centre and size "CX CY W H" of the pixels of exactly that colour, or nothing.
+colour_box() {
+  local box
+  box="$(convert "$1" -fill black +opaque "$2" -fill white -opaque "$2" -trim -format '%w %h %X %Y' info: 2>/dev/null)" || return 0
+  set -- $box
+  [ "${1:-0}" -gt 1 ] && [ "${2:-0}" -gt 1 ] || return 0
+  echo "$(( ${3#+} + $1 / 2 )) $(( ${4#+} + $2 / 2 )) $1 $2"
+}
+
+# count_not_black PNG X Y W H: the number of pixels in the rectangle that are not black.
+count_not_black() {
+  convert "$1" -crop "$4x$5+$2+$3" +repage -fill black -fuzz 4% -opaque black -fill white +opaque black \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Visible windows of a program class larger than a tray icon, one "ID X Y W H" per line.
+big_windows() {
+  local w g
+  for w in $(xdotool search --onlyvisible --class "$1" 2>/dev/null); do
+    g="$(window_geometry "$w")"
+    set -- $g
+    if [ "$3" -gt 200 ] && [ "$4" -gt 200 ]; then echo "$w $g"; fi
+  done | sort -n -k2 || true
+}
+
+# Stub programs on PATH that record their argument vector and working folder, one file per start.
+make_stubs() {
+  mkdir -p "$E2E_TMP/bin" "$E2E_TMP/started"
+  local name
+  for name in "$@"; do
+    cat >"$E2E_TMP/bin/$name" <<STUB
+#!/bin/sh
+{ printf 'cwd=%s\n' "\$PWD"; for a in "\$@"; do printf 'arg=%s\n' "\$a"; done; } >"$E2E_TMP/started/$name.\$\$"
+STUB
+    chmod +x "$E2E_TMP/bin/$name"
+  done
+  export PATH="$E2E_TMP/bin:$PATH"
+}
+started() { cat "$E2E_TMP/started/$1".* 2>/dev/null; }
+
+mtime_of() { stat -c %Y "$1" 2>/dev/null; }

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The vorn program on two monitors (Xorg with the dummy driver, openbox, a tint2 panel on each):
+# one strip per monitor on its work area, the follower drawing the leader's agents, monitors
+# switched off and on, and a change of the primary monitor.
+source "$(dirname "$0")/lib.sh"
+VORN="$E2E_BUILD/src/vorn"
+if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+
+# randr CHANGE...: applies a change, then a full query, which makes the dummy driver probe its
+# outputs (GDK itself only reads the current state).
+randr() { xrandr "$@"; xrandr >/dev/null; }
+
+start_xorg_dummy
+randr --output DUMMY0 --mode 1920x1080
+randr --addmode DUMMY1 1920x1080
+randr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0
+start_desktop
+check "the panel reserves its band on the second monitor" eventually 5 '[ "$(xprop -root _NET_WORKAREA | cut -d" " -f3-6)" = "0, 0, 3840, 1050," ]'
+
+export VORN_MARKER_DIR="$E2E_TMP/marker"
+write_sample_agents "$VORN_MARKER_DIR"
+"$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
+E2E_PIDS+=($!)
+
+strips() { big_windows vorn | cut -d' ' -f2- | tr '\n' ';'; }
+check "a strip on each monitor's work area" eventually 10 '[ "$(strips)" = "0 0 1920 1050;1920 0 1920 1050;" ]'
+sleep 2.5
+screenshot vorn-two-monitors
+shot="$E2E_SHOTS/e2e-vorn-two-monitors.png"
+# The waiting pets stand still at 576 and 1344 of each strip.
+check "the leader draws the agents" test "$(count_not_black "$shot" 546 960 60 88)" -gt 200 -a "$(count_not_black "$shot" 1314 960 60 88)" -gt 200
+check "the follower draws the same agents" test "$(count_not_black "$shot" 2466 960 60 88)" -gt 200 -a "$(count_not_black "$shot" 3234 960 60 88)" -gt 200
+check "the follower shows the Allow button too" test -n "$(convert "$shot" -crop 1920x1080+1920+0 +repage png:- | colour_box png:- '#38B359')"
+
+first="$(big_windows vorn | awk '$2 == 0 {print $1}')"
+second="$(big_windows vorn | awk '$2 == 1920 {print $1}')"
+echo "--- primary monitor changed"
+randr --output DUMMY1 --primary
+check "each window moves to the monitor now at its index" \
+  eventually 5 '[ "$(big_windows vorn | awk -v w="$first" '"'"'$1 == w {print $2}'"'"')" = 1920 ] && [ "$(big_windows vorn | awk -v w="$second" '"'"'$1 == w {print $2}'"'"')" = 0 ]'
+randr --output DUMMY0 --primary
+
+echo "--- second monitor off and on"
+randr --output DUMMY1 --off
+check "its strip closes, the first stays" eventually 5 '[ "$(strips)" = "0 0 1920 1050;" ]'
+check "the first strip is the leader's window" test "$(big_windows vorn | cut -d' ' -f1)" = "$first"
+randr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0
+check "its strip opens again" eventually 5 '[ "$(strips)" = "0 0 1920 1050;1920 0 1920 1050;" ]'
+sleep 2
+screenshot vorn-second-monitor-back
+check "the new follower draws the agents" test "$(count_not_black "$E2E_SHOTS/e2e-vorn-second-monitor-back.png" 2466 960 60 88)" -gt 200
+
+e2e_finish
