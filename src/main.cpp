@@ -4,7 +4,5 @@
 #include "startup.hpp"
 
 int main() {
-  vorn::run_host(&context::page_files(), [](const framework::PageFiles* files) {
-    return context::build_app_context(*files);
-  });
+  vorn::run_host(&context::page_files(), context::context_thread_entry);
 }

@@ -34,26 +34,25 @@ std::string current_exception_text() {
 }
 
 struct ContextJob {
-  const framework::PageFiles* page_files;
-  const ContextBuilder* build;
-  std::optional<framework::AppContext> context;
+  const ContextThreadBody* body;
+  context::ContextThreadSlot slot;
 };
 
 void* context_thread(void* raw) {
   auto* job = static_cast<ContextJob*>(raw);
-  try {
-    job->context.emplace((*job->build)(job->page_files));
-  } catch (...) {
-    std::string report = "thread 'app-context' failed:\n" + current_exception_text() + "\n";
+  (*job->body)(job->slot);
+  if (!job->slot.context) {
+    std::string report = "thread 'app-context' failed:\n" + job->slot.failure + "\n";
     std::fwrite(report.data(), 1, report.size(), stderr);
   }
   return nullptr;
 }
 
-// Runs the context builder on a thread of its own with an 8 MiB stack and waits for it.
+// Runs the context thread's body on a thread of its own with an 8 MiB stack and waits for it.
 framework::AppContext build_context_on_own_thread(const framework::PageFiles* page_files,
-                                                  const ContextBuilder& build) {
-  ContextJob job{page_files, &build, std::nullopt};
+                                                  const ContextThreadBody& body) {
+  ContextJob job{&body, {}};
+  job.slot.page_files = page_files;
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   int error = pthread_attr_setstacksize(&attributes, kContextStack);
@@ -65,13 +64,13 @@ framework::AppContext build_context_on_own_thread(const framework::PageFiles* pa
   // Named after its job. The first thread keeps its name: on Linux it is the process's name.
   pthread_setname_np(thread, "app-context");
   pthread_join(thread, nullptr);
-  if (!job.context) {
+  if (!job.slot.context) {
     static const char line[] = "vorn: the generated application context failed during its creation\n";
     std::fwrite(line, 1, sizeof line - 1, stderr);
     std::fflush(stderr);
     ::_exit(101);
   }
-  return std::move(*job.context);
+  return std::move(*job.slot.context);
 }
 
 [[noreturn]] void on_escaped_failure() {
@@ -86,14 +85,14 @@ void on_run_event(const framework::HostHandle&, framework::RunEvent& event) {
     framework::refuse_exit(event);
 }
 
-void run_host(const framework::PageFiles* page_files, const ContextBuilder& build_context) {
+void run_host(const framework::PageFiles* page_files, const ContextThreadBody& context_thread_body) {
   std::set_terminate(on_escaped_failure);
   try {
     framework::AppBuilder builder = framework::new_app_builder();
     framework::manage_state(builder, std::make_shared<Hits>());
     framework::register_command_handler(builder, command_dispatcher);
     framework::register_setup_hook(builder, setup_desk);
-    framework::AppContext context = build_context_on_own_thread(page_files, build_context);
+    framework::AppContext context = build_context_on_own_thread(page_files, context_thread_body);
     auto app = framework::build_app(std::move(builder), std::move(context));
     if (!app) framework::fail_fatally("vorn: failed to start: " + app.error().message);
     framework::run_app(std::move(app).value(), on_run_event);

@@ -10,10 +10,10 @@ namespace {
 
 std::uint8_t g_icon[4] = {};
 
-framework::AppContext working_context(const framework::PageFiles*) {
+void working_context(context::ContextThreadSlot& slot) {
   framework::AppContext context;
   context.default_icon = framework::Image{g_icon, 1, 1};
-  return context;
+  slot.context.emplace(std::move(context));
 }
 
 class Startup : public ::testing::Test {
@@ -26,10 +26,9 @@ class Startup : public ::testing::Test {
 };
 
 TEST_F(Startup, AFailingContextBuilderEndsWith101) {
-  EXPECT_EXIT(vorn::run_host(nullptr, [](const framework::PageFiles*) -> framework::AppContext {
-                throw std::runtime_error("no page files");
-              }),
-              ::testing::ExitedWithCode(101), "no page files(.|\\n)*application context failed");
+  EXPECT_EXIT(vorn::run_host(nullptr, context::context_thread_entry),
+              ::testing::ExitedWithCode(101),
+              "thread 'app-context' failed:\nno page files(.|\\n)*application context failed");
 }
 
 TEST_F(Startup, AFailingBuildEndsWith101AndSaysSo) {
