@@ -43,7 +43,9 @@ void on_item_activated(GtkMenuItem*, gpointer data) {
   AppCore& core = *item->core;
   MenuEvent event{item->id};
   HostHandle host = core.handle();
-  for (const MenuEventHandler& handler : core.menu_handlers) handler(host, event);
+  // A copy: a handler may create another tray icon, which registers a handler.
+  const std::vector<MenuEventHandler> handlers = core.menu_handlers;
+  for (const MenuEventHandler& handler : handlers) handler(host, event);
 }
 
 bool status_notifier_watcher_present() {
