@@ -30,11 +30,11 @@ bool window_is_hit(const framework::HostHandle& host, const framework::Window& w
 void click_through_pass(const framework::HostHandle& host, LastApplied& last_applied) {
   Hits* hits = framework::lookup_state<Hits>(host);
   if (hits == nullptr) return;
-  const HitMap snapshot = hits->snapshot();
+  const std::shared_ptr<const HitMap> snapshot = hits->snapshot();
   static const std::vector<HitBox> kNoBoxes;
   for (const auto& [label, window] : framework::list_webview_windows(host)) {
-    auto listed = snapshot.find(label);
-    const auto& boxes = listed == snapshot.end() ? kNoBoxes : listed->second;
+    auto listed = snapshot->find(label);
+    const auto& boxes = listed == snapshot->end() ? kNoBoxes : listed->second;
     const bool wanted_ignoring = !window_is_hit(host, window, boxes);
     auto applied = last_applied.find(label);
     const bool current_ignoring = applied == last_applied.end() ? true : applied->second;

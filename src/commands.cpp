@@ -1,6 +1,8 @@
 #include "commands.hpp"
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "actions.hpp"
 #include "agents_event.hpp"
@@ -50,6 +52,32 @@ bool take_text(InvokeCall& call, const char* command, const char* key, std::stri
   return true;
 }
 
+// Takes the command's one text argument and answers with what the body makes of it; a missing or
+// mistyped argument rejects the call and runs no body.
+template <class Body>
+void with_text(InvokeCall& call, const char* command, const char* key, Body&& body) {
+  std::string text;
+  if (take_text(call, command, key, text))
+    framework::resolve_invoke(std::move(call), body(std::move(text)));
+}
+
+// A body that reports nothing, answered with null.
+auto answering_null(void (*body)(std::string)) {
+  return [body](std::string text) {
+    body(std::move(text));
+    return Json();
+  };
+}
+
+// The names moved into the answer one by one: converting the vector itself would copy each.
+Json string_list(std::vector<std::string>&& names) {
+  Json list = Json::array();
+  auto& items = list.get_ref<Json::array_t&>();
+  items.reserve(names.size());
+  for (auto& name : names) items.emplace_back(std::move(name));
+  return list;
+}
+
 void set_hitboxes(InvokeCall&& call) {
   Hits* hits = framework::lookup_state<Hits>(call.host());
   if (hits == nullptr) {
@@ -71,9 +99,7 @@ void set_hitboxes(InvokeCall&& call) {
 }  // namespace
 
 bool command_dispatcher(InvokeCall&& call) {
-  const Command command = match_command(call.name());
-  std::string first, second;
-  switch (command) {
+  switch (match_command(call.name())) {
     case Command::None:
       return false;
     case Command::Beat:
@@ -81,49 +107,45 @@ bool command_dispatcher(InvokeCall&& call) {
       framework::resolve_invoke(std::move(call), nullptr);
       return true;
     case Command::Mtime:
-      if (take_text(call, "mtime", "file", first))
-        framework::resolve_invoke(std::move(call), file_mtime_ms(std::move(first)));
+      with_text(call, "mtime", "file",
+                [](std::string file) { return Json(file_mtime_ms(std::move(file))); });
       return true;
-    case Command::Answer:
-      if (take_text(call, "answer", "id", first) && take_text(call, "answer", "verdict", second)) {
-        answer(std::move(first), std::move(second));
+    case Command::Answer: {
+      std::string id, verdict;
+      if (take_text(call, "answer", "id", id) && take_text(call, "answer", "verdict", verdict)) {
+        answer(std::move(id), std::move(verdict));
         framework::resolve_invoke(std::move(call), nullptr);
       }
       return true;
+    }
     case Command::Dismiss:
-      if (take_text(call, "dismiss", "id", first)) {
-        dismiss(std::move(first));
-        framework::resolve_invoke(std::move(call), nullptr);
-      }
+      with_text(call, "dismiss", "id", answering_null(dismiss));
       return true;
     case Command::ReadDir:
-      if (take_text(call, "read_dir", "dir", first))
-        framework::resolve_invoke(std::move(call), list_dir_files(std::move(first)));
+      with_text(call, "read_dir", "dir",
+                [](std::string dir) { return string_list(list_dir_files(std::move(dir))); });
       return true;
     case Command::ReadText:
-      if (take_text(call, "read_text", "file", first))
-        framework::resolve_invoke(std::move(call), read_text_or_empty(std::move(first)));
+      with_text(call, "read_text", "file",
+                [](std::string file) { return Json(read_text_or_empty(std::move(file))); });
       return true;
     case Command::OpenLink:
-      if (take_text(call, "open_link", "url", first)) {
-        open_link(std::move(first));
-        framework::resolve_invoke(std::move(call), nullptr);
-      }
+      with_text(call, "open_link", "url", answering_null(open_link));
       return true;
     case Command::MarkerDir:
       framework::resolve_invoke(std::move(call), resolve_marker_dir());
       return true;
-    case Command::EmitAgents:
-      if (take_text(call, "emit_agents", "payload", first)) {
-        broadcast_agents(call.host().clone(), std::move(first));
-        framework::resolve_invoke(std::move(call), nullptr);
-      }
+    case Command::EmitAgents: {
+      // The calling page's host handle is taken first; it cannot fail.
+      framework::HostHandle host = call.host().clone();
+      with_text(call, "emit_agents", "payload", [&host](std::string payload) {
+        broadcast_agents(std::move(host), std::move(payload));
+        return Json();
+      });
       return true;
+    }
     case Command::StartFresh:
-      if (take_text(call, "start_fresh", "cwd", first)) {
-        start_fresh(std::move(first));
-        framework::resolve_invoke(std::move(call), nullptr);
-      }
+      with_text(call, "start_fresh", "cwd", answering_null(start_fresh));
       return true;
     case Command::SetHitboxes:
       set_hitboxes(std::move(call));

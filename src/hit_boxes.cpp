@@ -15,14 +15,16 @@ bool Hits::replace(const std::string& label, std::vector<HitBox> boxes) {
   std::lock_guard lock(mutex_);
   if (poisoned_) return false;
   Breaker breaker{poisoned_};
-  map_.insert_or_assign(label, std::move(boxes));
+  auto next = std::make_shared<HitMap>(*current_);
+  next->insert_or_assign(label, std::move(boxes));
+  current_ = std::move(next);
   return true;
 }
 
-HitMap Hits::snapshot() const {
+std::shared_ptr<const HitMap> Hits::snapshot() const {
+  static const auto kEmpty = std::make_shared<const HitMap>();
   std::lock_guard lock(mutex_);
-  if (poisoned_) return {};
-  return map_;
+  return poisoned_ ? kEmpty : current_;
 }
 
 bool Hits::poisoned() const {

@@ -2,6 +2,7 @@
 // The pages' click targets: one HitBox per rectangle, and Hits, every window's latest list.
 #include <exception>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,21 +25,27 @@ bool box_contains(const HitBox& box, double px, double py);
 
 using HitMap = std::map<std::string, std::vector<HitBox>>;
 
-// Shared by the command that writes it and the click-through thread that copies it. The lock
-// counts as broken for good once an exception has left a section that held it.
+// Shared by the command that writes it and the click-through thread that reads it. The map is
+// never changed in place: a replacement publishes a new version, so a reader takes a snapshot by
+// sharing the current one and a pass costs no copy. The lock counts as broken for good once an
+// exception has left a section that held it.
 class Hits {
  public:
   // Replaces the label's list; false (nothing stored) when the lock is broken.
   bool replace(const std::string& label, std::vector<HitBox> boxes);
-  // A copy of the whole map; empty when the lock is broken.
-  HitMap snapshot() const;
+  // The current version of the whole map, which later replacements leave as it is; an empty map
+  // when the lock is broken.
+  std::shared_ptr<const HitMap> snapshot() const;
 
-  // Runs `work` on the map under the lock, marking the lock broken if it throws.
+  // Runs `work` under the lock on a new version of the map and publishes it, marking the lock
+  // broken if it throws.
   template <class Work>
   void with_map(Work&& work) {
     std::lock_guard lock(mutex_);
     Breaker breaker{poisoned_};
-    work(map_);
+    auto next = std::make_shared<HitMap>(*current_);
+    work(*next);
+    current_ = std::move(next);
   }
 
   bool poisoned() const;
@@ -52,7 +59,7 @@ class Hits {
     }
   };
   mutable std::mutex mutex_;
-  HitMap map_;
+  std::shared_ptr<const HitMap> current_ = std::make_shared<const HitMap>();
   bool poisoned_ = false;
 };
 

@@ -107,4 +107,9 @@ Result<std::string> ArgumentReader<std::string>::read(const Json& member) {
   return member.get<std::string>();
 }
 
+Result<std::string> ArgumentReader<std::string>::read(Json&& member) {
+  if (!member.is_string()) return Error{invalid_type_reason(member, "a string")};
+  return std::move(member.get_ref<std::string&>());
+}
+
 }  // namespace framework

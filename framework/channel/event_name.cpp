@@ -1,5 +1,6 @@
 // The event-name rule shared by emitting and subscribing.
 #include <glib.h>
+#include <unicode/uchar.h>
 
 #include "framework/event.hpp"
 
@@ -21,7 +22,9 @@ bool is_valid_event_name(std::string_view name) {
       case G_UNICODE_OTHER_NUMBER:
         continue;
       default:
-        if (g_unichar_isalpha(c)) continue;
+        // The Alphabetic property, not just the letter categories: it also takes vowel signs,
+        // circled letters and other marks that GLib does not count as letters.
+        if (u_isUAlphabetic(static_cast<UChar32>(c))) continue;
         return false;
     }
   }

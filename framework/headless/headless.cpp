@@ -263,66 +263,58 @@ std::map<std::string, Window> list_webview_windows(const HostHandle& host) {
       {});
 }
 
-Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window) {
+namespace {
+
+// Runs `work` on the live fake window on the event-loop thread; fails when the window is gone.
+template <class R, class Work>
+Result<R> on_fake_window(const HostHandle& host, const Window& window, Work work) {
   AppCore& core = core_of(host);
-  return core.ask<Result<PhysicalPosition>>(
-      [&core, window]() -> Result<PhysicalPosition> {
+  return core.ask<Result<R>>(
+      [&core, window, work]() -> Result<R> {
         auto* fake = core.find(window);
-        if (fake == nullptr || fake->fail_position) return Error{"no position"};
-        return fake->position;
+        if (fake == nullptr) return gone().error();
+        return work(*fake);
       },
       Error{"the event loop is gone"});
+}
+
+}  // namespace
+
+Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window) {
+  return on_fake_window<PhysicalPosition>(host, window, [](headless::FakeWindow& fake) {
+    return fake.fail_position ? Result<PhysicalPosition>(Error{"no position"}) : fake.position;
+  });
 }
 
 Result<PhysicalSize> window_inner_size(const HostHandle& host, const Window& window) {
-  AppCore& core = core_of(host);
-  return core.ask<Result<PhysicalSize>>(
-      [&core, window]() -> Result<PhysicalSize> {
-        auto* fake = core.find(window);
-        if (fake == nullptr || fake->fail_size) return Error{"no size"};
-        return fake->size;
-      },
-      Error{"the event loop is gone"});
+  return on_fake_window<PhysicalSize>(host, window, [](headless::FakeWindow& fake) {
+    return fake.fail_size ? Result<PhysicalSize>(Error{"no size"}) : fake.size;
+  });
 }
 
 Result<double> window_scale_factor(const HostHandle& host, const Window& window) {
-  AppCore& core = core_of(host);
-  return core.ask<Result<double>>(
-      [&core, window]() -> Result<double> {
-        auto* fake = core.find(window);
-        if (fake == nullptr || fake->fail_scale) return Error{"no scale factor"};
-        return fake->scale_factor;
-      },
-      Error{"the event loop is gone"});
+  return on_fake_window<double>(host, window, [](headless::FakeWindow& fake) {
+    return fake.fail_scale ? Result<double>(Error{"no scale factor"}) : fake.scale_factor;
+  });
 }
 
 Status move_window(const HostHandle& host, const Window& window, std::int32_t x, std::int32_t y) {
-  AppCore& core = core_of(host);
-  return core.ask<Status>(
-      [&core, window, x, y]() -> Status {
-        auto* fake = core.find(window);
-        if (fake == nullptr) return gone();
-        if (fake->fail_move) return Error{"move refused"};
-        fake->position = {x, y};
-        ++fake->moves;
-        return {};
-      },
-      Error{"the event loop is gone"});
+  return on_fake_window<void>(host, window, [x, y](headless::FakeWindow& fake) -> Status {
+    if (fake.fail_move) return Error{"move refused"};
+    fake.position = {x, y};
+    ++fake.moves;
+    return {};
+  });
 }
 
 Status resize_window(const HostHandle& host, const Window& window, std::uint32_t width,
                      std::uint32_t height) {
-  AppCore& core = core_of(host);
-  return core.ask<Status>(
-      [&core, window, width, height]() -> Status {
-        auto* fake = core.find(window);
-        if (fake == nullptr) return gone();
-        if (fake->fail_resize) return Error{"resize refused"};
-        fake->size = {width, height};
-        ++fake->resizes;
-        return {};
-      },
-      Error{"the event loop is gone"});
+  return on_fake_window<void>(host, window, [width, height](headless::FakeWindow& fake) -> Status {
+    if (fake.fail_resize) return Error{"resize refused"};
+    fake.size = {width, height};
+    ++fake.resizes;
+    return {};
+  });
 }
 
 Status close_web_window(const HostHandle& host, const Window& window) {

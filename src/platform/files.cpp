@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 
 namespace vorn::platform {
 
@@ -20,6 +22,29 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+namespace {
+
+// Reads until the end, into a buffer sized for `size_hint` bytes and grown when the file is longer.
+std::optional<std::string> read_to_end(int fd, std::size_t size_hint) {
+  std::string bytes;
+  bytes.resize(size_hint + 1);  // +1 sees the end in one read
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
+    ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    used += static_cast<std::size_t>(got);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+}  // namespace
+
 std::optional<std::string> read_regular_file(const std::string& path) {
   // Refuse special files before opening them at all (opening a device can have effects), then
   // check the opened file again in case the path changed in between.
@@ -29,24 +54,11 @@ std::optional<std::string> read_regular_file(const std::string& path) {
   if (fd < 0) return std::nullopt;
   std::optional<std::string> result;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    std::string bytes;
-    bytes.resize(static_cast<std::size_t>(info.st_size) + 1);  // +1 sees the end in one read
-    std::size_t used = 0;
-    bool failed = false;
-    for (;;) {
-      if (used == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
-      ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
-      if (got == 0) break;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        failed = true;
-        break;
-      }
-      used += static_cast<std::size_t>(got);
-    }
-    if (!failed) {
-      bytes.resize(used);
-      result = std::move(bytes);
+    // No memory for the text (a huge or sparse file) answers nothing, like any failed read.
+    try {
+      result = read_to_end(fd, static_cast<std::size_t>(info.st_size));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
   }
   ::close(fd);

@@ -47,9 +47,9 @@ TEST(StringArgumentReader, TakesOnlyStrings) {
 }
 
 TEST(EventName, AllowsLettersNumbersAndFourMarks) {
-  for (const char* name : {"vorn:agents", "a-b/c_d:9", "ünïcode", "٣", "Ⅻ"})
+  for (const char* name : {"vorn:agents", "a-b/c_d:9", "ünïcode", "٣", "Ⅻ", "का", "Ⓐ"})
     EXPECT_TRUE(framework::is_valid_event_name(name)) << name;
-  for (const char* name : {"vorn agents", "a.b", "a\"b", "a\\b", "a\xff", "😀"})
+  for (const char* name : {"vorn agents", "a.b", "a\"b", "a\\b", "a\xff", "😀", "क्"})
     EXPECT_FALSE(framework::is_valid_event_name(name)) << name;
 }
 

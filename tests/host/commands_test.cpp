@@ -107,7 +107,7 @@ TEST_F(Dispatcher, SetHitboxesReplacesOnlyTheCallingWindowsList) {
   Json two = {{"boxes", Json::array({Json::array({5, 6, 7, 8}), Json::array({9, 10, 11, 12})})}};
   ASSERT_TRUE(call("set_hitboxes", one, "strip0"));
   ASSERT_TRUE(call("set_hitboxes", two, "strip1"));
-  auto map = app.hits->snapshot();
+  auto map = *app.hits->snapshot();
   EXPECT_EQ(map.at("strip0"), (std::vector<vorn::HitBox>{{1, 2, 3, 4}}));
   EXPECT_EQ(map.at("strip1"), (std::vector<vorn::HitBox>{{5, 6, 7, 8}, {9, 10, 11, 12}}));
 
@@ -116,12 +116,12 @@ TEST_F(Dispatcher, SetHitboxesReplacesOnlyTheCallingWindowsList) {
   EXPECT_EQ(rejection(call("set_hitboxes", bad_third, "strip0")),
             "invalid args `boxes` for command `set_hitboxes`: invalid length 3, expected struct HitBox "
             "with 4 elements");
-  EXPECT_EQ(app.hits->snapshot().at("strip0"), (std::vector<vorn::HitBox>{{1, 2, 3, 4}}));
+  EXPECT_EQ(app.hits->snapshot()->at("strip0"), (std::vector<vorn::HitBox>{{1, 2, 3, 4}}));
 
   auto cleared = call("set_hitboxes", {{"boxes", Json::array()}}, "strip0");
   ASSERT_TRUE(cleared);
   EXPECT_EQ(cleared.value(), Json(nullptr));
-  map = app.hits->snapshot();
+  map = *app.hits->snapshot();
   EXPECT_TRUE(map.at("strip0").empty());
   EXPECT_EQ(map.at("strip1").size(), 2u);
 }
@@ -133,7 +133,7 @@ TEST_F(Dispatcher, SetHitboxesAfterTheLockBrokeStoresNothingAndStillAnswersNull)
   auto answer = call("set_hitboxes", {{"boxes", Json::array({Json::array({1, 2, 3, 4})})}});
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer.value(), Json(nullptr));
-  EXPECT_TRUE(app.hits->snapshot().empty());
+  EXPECT_TRUE(app.hits->snapshot()->empty());
 }
 
 TEST_F(Dispatcher, EmitAgentsBroadcastsThePayloadTextToEveryListeningPage) {

@@ -109,6 +109,21 @@ TEST(ReadText, SpecialFilesAnswerEmptyAtOnceWithoutBlocking) {
   ::close(sock);
 }
 
+TEST(ReadText, AFileTooLargeForMemoryAnswersEmpty) {
+  // A sparse file whose size no buffer can hold; tmpfs allows such sizes, ext4 does not.
+  char path[] = "/dev/shm/vorn-test-huge-XXXXXX";
+  int fd = ::mkstemp(path);
+  if (fd < 0) GTEST_SKIP() << "no /dev/shm";
+  const bool sized = ::ftruncate(fd, off_t{1} << 50) == 0;
+  ::close(fd);
+  if (!sized) {
+    ::unlink(path);
+    GTEST_SKIP() << "the file system refuses the size";
+  }
+  EXPECT_EQ(vorn::read_text_or_empty(path), "");
+  ::unlink(path);
+}
+
 TEST(ListDirFiles, ListsFilesButNeitherFoldersNorLinks) {
   test::TempDir dir;
   test::write(dir / "a", "");

@@ -68,3 +68,17 @@ TEST(HitBoxContains, EdgesAreInsideAndNaNIsOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Hits, ASnapshotIsNotChangedByLaterReplacements) {
+  vorn::Hits hits;
+  ASSERT_TRUE(hits.replace("strip0", {{1, 2, 3, 4}}));
+  auto taken = hits.snapshot();
+  ASSERT_TRUE(hits.replace("strip0", {}));
+  ASSERT_TRUE(hits.replace("strip1", {{5, 6, 7, 8}}));
+  EXPECT_EQ(*taken, (vorn::HitMap{{"strip0", {{1, 2, 3, 4}}}}));
+  EXPECT_EQ(*hits.snapshot(), (vorn::HitMap{{"strip0", {}}, {"strip1", {{5, 6, 7, 8}}}}));
+}
+
+}  // namespace

@@ -39,6 +39,7 @@ class InvokeCall {
 
   const std::string& name() const { return name_; }
   const InvokeBody& body() const { return body_; }
+  InvokeBody& body() { return body_; }  // lets arguments be moved out instead of copied
   const HostHandle& host() const { return host_; }
   // The window whose page made the call (its web view carries the same label).
   const Window& window() const { return window_; }
@@ -63,13 +64,15 @@ inline void reject_invoke(InvokeCall&& call, std::string error) {
 
 // Reads one keyed argument as T. Specialise ArgumentReader<T> with
 //   static Result<T> read(const Json& member);
-// whose error text is the reason (e.g. "invalid type: integer `5`, expected a string").
+// (and optionally read(Json&&) to take the value over) whose error text is the reason (e.g.
+// "invalid type: integer `5`, expected a string").
 template <class T>
 struct ArgumentReader;
 
 template <>
 struct ArgumentReader<std::string> {
   static Result<std::string> read(const Json& member);
+  static Result<std::string> read(Json&& member);
 };
 
 // The reasons an argument cannot be taken and the rejection text around them.
@@ -86,15 +89,16 @@ std::string missing_field_reason(std::string_view key);
 // The framework's answer to a call that no handler took: "Command <name> not found".
 std::string command_not_found_text(std::string_view name);
 
-// Takes the keyed argument `key` of `command` from the call, or the rejection text.
+// Takes the keyed argument `key` of `command` out of the call (moved, not copied), or the
+// rejection text.
 template <class T>
-Result<T> invoke_argument(const InvokeCall& call, std::string_view command, std::string_view key) {
-  const auto* args = std::get_if<Json>(&call.body());
+Result<T> invoke_argument(InvokeCall& call, std::string_view command, std::string_view key) {
+  auto* args = std::get_if<Json>(&call.body());
   if (args == nullptr) return Error{argument_rejection(command, key, bytes_payload_reason(command, key))};
   if (!args->is_object()) return Error{argument_rejection(command, key, missing_key_reason(command, key))};
   auto member = args->find(key);
   if (member == args->end()) return Error{argument_rejection(command, key, missing_key_reason(command, key))};
-  Result<T> value = ArgumentReader<T>::read(*member);
+  Result<T> value = ArgumentReader<T>::read(std::move(*member));
   if (!value) return Error{argument_rejection(command, key, value.error().message)};
   return value;
 }
