@@ -9,6 +9,9 @@ E2E_SHOTS="$E2E_BUILD/screenshots"
 mkdir -p "$E2E_SHOTS"
 E2E_TMP="$(mktemp -d /tmp/vorn-e2e.XXXXXX)"
 E2E_PIDS=()
+# ImageMagick's own tools, whatever else PATH holds under those names.
+convert() { /usr/bin/convert "$@"; }
+import() { /usr/bin/import "$@"; }
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
 export NO_AT_BRIDGE=1
 
