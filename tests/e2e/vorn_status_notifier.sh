@@ -8,6 +8,7 @@ if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit
 SNI="$(dirname "$0")/sni.py"
 
 start_xvfb
+start_desktop  # an XEmbed tray too: the icon must choose the StatusNotifier host
 "$SNI" watch "$E2E_TMP/watcher.log" &
 E2E_PIDS+=($!)
 wait_for 10 grep -q watching "$E2E_TMP/watcher.log"
