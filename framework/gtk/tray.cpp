@@ -128,6 +128,16 @@ Result<TrayIcon> create_on_loop(AppCore& core, const Image& image, const std::st
 
 }  // namespace
 
+void remove_tray_files(AppCore& core) {
+  for (const auto& tray : core.tray_icons) {
+    if (tray->icon_file.empty()) continue;
+    std::error_code ignored;
+    const std::filesystem::path file = tray->icon_file;
+    std::filesystem::remove(file, ignored);
+    std::filesystem::remove(file.parent_path(), ignored);
+  }
+}
+
 Result<MenuItem> create_menu_item(App& app, std::string id, std::string text, bool enabled,
                                   std::optional<std::string> accelerator) {
   AppCore& core = app.handle().core();

@@ -36,6 +36,7 @@ if [ -n "${service:-}" ]; then
   check "its menu has \"Quit Vorn\", which ends the program" "$SNI" click "$service" "$path" "Quit Vorn"
   set +e; timeout 10 tail --pid="$VORN_PID" -f /dev/null; wait "$VORN_PID"; status=$?; set -e
   check "exit status 0" test "$status" = 0
+  check "the icon file is gone with it" test ! -e "$icon"
 fi
 
 e2e_finish
