@@ -109,7 +109,10 @@ struct PendingReply {
       webkit_script_message_reply_unref(r);
       g_object_unref(c);
     };
-    if (core->on_loop_thread() || !queue_on_loop(*core, release)) release();
+    // WebKit objects are touched on the loop thread only; once the loop is gone the process is
+    // ending and the reply may leak.
+    if (core->on_loop_thread()) release();
+    else (void)queue_on_loop(*core, release);
   }
 };
 

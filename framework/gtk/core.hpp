@@ -99,5 +99,7 @@ inline Error window_gone() { return Error{"the window is gone"}; }
 void prepare_web_context(AppCore& core);
 void attach_page_channel(AppCore& core, WebWindow& window, WebKitUserContentManager* content);
 void raise_run_event(AppCore& core, RunEvent& event);
+// Removes the icon files written for StatusNotifier hosts (tray.cpp); called at exit.
+void remove_tray_files(AppCore& core);
 
 }  // namespace framework

@@ -43,7 +43,9 @@ void on_item_activated(GtkMenuItem*, gpointer data) {
   AppCore& core = *item->core;
   MenuEvent event{item->id};
   HostHandle host = core.handle();
-  for (const MenuEventHandler& handler : core.menu_handlers) handler(host, event);
+  // A copy: a handler may create another tray icon, which registers a handler.
+  const std::vector<MenuEventHandler> handlers = core.menu_handlers;
+  for (const MenuEventHandler& handler : handlers) handler(host, event);
 }
 
 bool status_notifier_watcher_present() {
@@ -125,6 +127,16 @@ Result<TrayIcon> create_on_loop(AppCore& core, const Image& image, const std::st
 }
 
 }  // namespace
+
+void remove_tray_files(AppCore& core) {
+  for (const auto& tray : core.tray_icons) {
+    if (tray->icon_file.empty()) continue;
+    std::error_code ignored;
+    const std::filesystem::path file = tray->icon_file;
+    std::filesystem::remove(file, ignored);
+    std::filesystem::remove(file.parent_path(), ignored);
+  }
+}
 
 Result<MenuItem> create_menu_item(App& app, std::string id, std::string text, bool enabled,
                                   std::optional<std::string> accelerator) {

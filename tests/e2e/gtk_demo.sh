@@ -55,18 +55,19 @@ else
 fi
 
 echo "--- click-through"
-xdotool mousemove 160 1010 click 1
+xdotool mousemove 160 1010
+check "an ignoring window does not take the mouse" eventually 5 '! takes_mouse "$strip"'
+xdotool click 1
 sleep 0.7
 check "ignoring window lets the click pass" sh -c "! grep -q 'clicked box' '$E2E_TMP/main.out'"
 echo "pass strip0 0" >&3
-wait_for 5 seen main "did pass strip0 0 ok"
-sleep 0.3
-xdotool mousemove 161 1011 click 1
+xdotool mousemove 161 1011
+check "the window takes the mouse" eventually 5 'takes_mouse "$strip"'
+xdotool click 1
 check "receiving window takes the click" wait_for 5 seen main "strip0 clicked box"
 echo "pass strip0 1" >&3
-wait_for 5 seen main "did pass strip0 1 ok"
-sleep 0.3
-xdotool mousemove 160 1010 click 1
+check "the window passes the mouse again" eventually 5 '! takes_mouse "$strip"'
+xdotool click 1
 sleep 0.7
 check "back to passing clicks" test "$(grep -c 'clicked box' "$E2E_TMP/main.out")" = 1
 

@@ -9,6 +9,9 @@ E2E_SHOTS="$E2E_BUILD/screenshots"
 mkdir -p "$E2E_SHOTS"
 E2E_TMP="$(mktemp -d /tmp/vorn-e2e.XXXXXX)"
 E2E_PIDS=()
+# ImageMagick's own tools, whatever else PATH holds under those names.
+convert() { /usr/bin/convert "$@"; }
+import() { /usr/bin/import "$@"; }
 export WEBKIT_DISABLE_COMPOSITING_MODE=1
 export NO_AT_BRIDGE=1
 
@@ -128,6 +131,19 @@ restart_panel() {
 
 screenshot() { import -window root "$E2E_SHOTS/e2e-$1.png"; }
 
+# screenshot_until SECONDS NAME 'CONDITION': screenshots into $shot until the condition (which may
+# read $shot) holds; the last one stays for a person to look at.
+screenshot_until() {
+  local deadline=$((SECONDS + $1))
+  shot="$E2E_SHOTS/e2e-$2.png"
+  while :; do
+    screenshot "$2"
+    eval "$3" && return 0
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.3
+  done
+}
+
 # Pixel colour at x,y of the screen as "r,g,b" (0-255).
 pixel_at() {
   import -window root -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR==2 {print $2}' | tr -d '()' | cut -d, -f1-3
@@ -210,3 +226,13 @@ STUB
 started() { cat "$E2E_TMP/started/$1".* 2>/dev/null; }
 
 mtime_of() { stat -c %Y "$1" 2>/dev/null; }
+
+# Whether the pointer is in the window (or in the frame the window manager gave it): the X server
+# finds the window under the pointer through input shapes, so this is false while it passes clicks.
+frame_of() { xwininfo -id "$1" -children | awk '/Parent window id/ {print $4}'; }
+takes_mouse() {
+  local under frame
+  under="$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')"
+  frame="$(( $(frame_of "$1") ))"
+  [ "$under" = "$1" ] || [ "$under" = "$frame" ]
+}

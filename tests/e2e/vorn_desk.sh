@@ -47,10 +47,9 @@ check "kept above, no taskbar or pager entry" sh -c "echo '$state' | grep -q ABO
 
 echo "--- pets of the sample list"
 write_sample_agents "$VORN_MARKER_DIR"
-sleep 2.5
-screenshot vorn-sample
-shot="$E2E_SHOTS/e2e-vorn-sample.png"
 # Five roots share 1920 px: the waiting pets (which stand still) are centred at 576 and 1344.
+pets_drawn() { [ "$(count_not_black "$shot" 546 960 60 88)" -gt 200 ] && [ "$(count_not_black "$shot" 1314 960 60 88)" -gt 200 ]; }
+screenshot_until 15 vorn-sample 'pets_drawn && [ -n "$(colour_box "$shot" "#4C70DB")" ]' || true
 check "waiting pet chat-b drawn at its slot" test "$(count_not_black "$shot" 546 960 60 88)" -gt 200
 check "waiting pet chat-d drawn at its slot" test "$(count_not_black "$shot" 1314 960 60 88)" -gt 200
 check "Allow and Deny over the asking pet" test -n "$(colour_box "$shot" '#38B359')" -a -n "$(colour_box "$shot" '#CC4242')"
@@ -65,40 +64,44 @@ write_agent "$VORN_MARKER_DIR" w-alert chat "" alerting "$REPO" "" alert
 write_agent "$VORN_MARKER_DIR" w-link chat "" linking "$REPO" "" wait
 write_agent "$VORN_MARKER_DIR" w-stuck chat "" stuck "$REPO" Bash "" "" "same failure again"
 for i in 0 1 2 3; do id=(w-ask w-alert w-link w-stuck); touch -d "@$((future + i))" "$VORN_MARKER_DIR/${id[$i]}"; done
-sleep 2
-screenshot vorn-actions
-shot="$E2E_SHOTS/e2e-vorn-actions.png"
+# Four roots share 1920 px: slots centred at 240, 720, 1200, 1680.
+allow_on_first_pet() { local x; read -r x _ <<<"$(colour_box "$shot" '#38B359')"; [ -n "$x" ] && [ "$x" -lt 480 ]; }
+check "the new agents are drawn" screenshot_until 15 vorn-actions 'allow_on_first_pet'
 read -r ax ay _ _ <<<"$(colour_box "$shot" '#38B359')"
 read -r dx dy _ _ <<<"$(colour_box "$shot" '#CC4242')"
 if [ -n "${ax:-}" ] && [ -n "${dx:-}" ]; then
   below="$(clicks_below)"
-  xdotool mousemove 500 400; sleep 0.3; xdotool click 1
-  check "a click beside the pets reaches the window below" eventually 3 '[ "$(clicks_below)" -gt "$below" ]'
-  xdotool mousemove "$ax" "$ay"; sleep 0.4
+  xdotool mousemove 500 400
+  check "the strip passes the mouse beside the pets" eventually 5 '! takes_mouse "$strip"'
+  xdotool click 1
+  check "a click beside the pets reaches the window below" eventually 5 '[ "$(clicks_below)" -gt "$below" ]'
+  xdotool mousemove "$ax" "$ay"
+  check "the strip takes the mouse over Allow" eventually 5 'takes_mouse "$strip"'
   below="$(clicks_below)"
   xdotool click 1
-  check "Allow writes exactly \"allow\"" eventually 3 '[ "$(cat "$VORN_MARKER_DIR/w-ask.ans" 2>/dev/null)" = allow ]'
+  check "Allow writes exactly \"allow\"" eventually 5 '[ "$(cat "$VORN_MARKER_DIR/w-ask.ans" 2>/dev/null)" = allow ]'
   check "over a button the strip takes the click" test "$(clicks_below)" = "$below"
-  xdotool mousemove "$dx" "$dy"; sleep 0.4; xdotool click 1
-  check "Deny writes exactly \"deny\"" eventually 3 '[ "$(cat "$VORN_MARKER_DIR/w-ask.ans" 2>/dev/null)" = deny ]'
-  xdotool mousemove 500 400; sleep 0.4
+  xdotool mousemove "$dx" "$dy"; eventually 5 'takes_mouse "$strip"' || true; xdotool click 1
+  check "Deny writes exactly \"deny\"" eventually 5 '[ "$(cat "$VORN_MARKER_DIR/w-ask.ans" 2>/dev/null)" = deny ]'
+  xdotool mousemove 500 400
+  check "moving away lets the mouse pass again" eventually 5 '! takes_mouse "$strip"'
   below="$(clicks_below)"
   xdotool click 1
-  check "moving away lets clicks pass again" eventually 3 '[ "$(clicks_below)" -gt "$below" ]'
+  check "then clicks reach the window below again" eventually 5 '[ "$(clicks_below)" -gt "$below" ]'
 else
   fail "Allow and Deny buttons found on screen"
 fi
-# Four roots share 1920 px: slots centred at 240, 720, 1200, 1680; pets stand 92 px tall.
-xdotool mousemove 720 1004; sleep 0.4; xdotool click 1
+# Pets stand 92 px tall on the strip's bottom edge.
+xdotool mousemove 720 1004; eventually 5 'takes_mouse "$strip"' || true; xdotool click 1
 check "a click on the alerting pet removes its flag file" wait_for 3 test ! -e "$VORN_MARKER_DIR/w-alert.flag"
-xdotool mousemove 1200 1004; sleep 0.4; xdotool click 1
-check "a click on a pet opens its repository" wait_for 3 sh -c "cat '$E2E_TMP'/started/xdg-open.* 2>/dev/null | grep -qx 'arg=$REPO'"
+xdotool mousemove 1200 1004; eventually 5 'takes_mouse "$strip"' || true; xdotool click 1
+check "a click on a pet opens its repository" wait_for 5 sh -c "cat '$E2E_TMP'/started/xdg-open.* 2>/dev/null | grep -qx 'arg=$REPO'"
 screenshot vorn-fresh
 read -r fx fy _ _ <<<"$(colour_box "$E2E_SHOTS/e2e-vorn-fresh.png" '#4C70DB')"
 if [ -n "${fx:-}" ]; then
-  xdotool mousemove "$fx" "$fy"; sleep 0.4; xdotool click 1
+  xdotool mousemove "$fx" "$fy"; eventually 5 'takes_mouse "$strip"' || true; xdotool click 1
   check "Start fresh starts a terminal in the agent's folder" \
-    wait_for 3 sh -c "cat '$E2E_TMP'/started/x-terminal-emulator.* 2>/dev/null | grep -qx 'cwd=$E2E_TMP/work-w-stuck'"
+    wait_for 5 sh -c "cat '$E2E_TMP'/started/x-terminal-emulator.* 2>/dev/null | grep -qx 'cwd=$E2E_TMP/work-w-stuck'"
   check "the terminal runs the coding agent" sh -c "cat '$E2E_TMP'/started/x-terminal-emulator.* | grep -q '^arg=claude'"
 else
   fail "Start fresh button found on screen"
@@ -108,14 +111,14 @@ xdotool mousemove 10 10
 echo "--- work area change"
 restart_panel 60
 strip_at() { test "$(big_windows vorn | cut -d' ' -f2-)" = "$1"; }
-check "the strip follows a taller panel" wait_for 5 strip_at "0 0 1920 1020"
+check "the strip follows a taller panel" wait_for 8 strip_at "0 0 1920 1020"
 
 echo "--- windows closed by the user"
 old="$(big_windows vorn | cut -d' ' -f1)"
 wmctrl -i -c "$old"
 strip_is_new() { local id; id="$(big_windows vorn | cut -d' ' -f1)"; [ -n "$id" ] && [ "$id" != "$old" ]; }
-check "the strip comes back" wait_for 4 strip_is_new
-check "still on the work area" wait_for 4 strip_at "0 0 1920 1020"
+check "the strip comes back" wait_for 6 strip_is_new
+check "still on the work area" wait_for 6 strip_at "0 0 1920 1020"
 check "the program keeps running" kill -0 "$VORN_PID"
 
 echo "--- tray"

@@ -24,9 +24,8 @@ E2E_PIDS+=($!)
 
 strips() { big_windows vorn | cut -d' ' -f2- | tr '\n' ';'; }
 check "a strip on each monitor's work area" eventually 10 '[ "$(strips)" = "0 0 1920 1050;1920 0 1920 1050;" ]'
-sleep 2.5
-screenshot vorn-two-monitors
-shot="$E2E_SHOTS/e2e-vorn-two-monitors.png"
+both_drawn() { [ "$(count_not_black "$shot" 546 960 60 88)" -gt 200 ] && [ "$(count_not_black "$shot" 2466 960 60 88)" -gt 200 ]; }
+screenshot_until 15 vorn-two-monitors both_drawn || true
 # The waiting pets stand still at 576 and 1344 of each strip.
 check "the leader draws the agents" test "$(count_not_black "$shot" 546 960 60 88)" -gt 200 -a "$(count_not_black "$shot" 1314 960 60 88)" -gt 200
 check "the follower draws the same agents" test "$(count_not_black "$shot" 2466 960 60 88)" -gt 200 -a "$(count_not_black "$shot" 3234 960 60 88)" -gt 200
@@ -46,8 +45,7 @@ check "its strip closes, the first stays" eventually 5 '[ "$(strips)" = "0 0 192
 check "the first strip is the leader's window" test "$(big_windows vorn | cut -d' ' -f1)" = "$first"
 randr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0
 check "its strip opens again" eventually 5 '[ "$(strips)" = "0 0 1920 1050;1920 0 1920 1050;" ]'
-sleep 2
-screenshot vorn-second-monitor-back
-check "the new follower draws the agents" test "$(count_not_black "$E2E_SHOTS/e2e-vorn-second-monitor-back.png" 2466 960 60 88)" -gt 200
+check "the new follower draws the agents" \
+  screenshot_until 15 vorn-second-monitor-back '[ "$(count_not_black "$shot" 2466 960 60 88)" -gt 200 ]'
 
 e2e_finish

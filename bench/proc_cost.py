@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""CPU (% of one core) and PSS of a process and its descendants over a period.
+
+usage: proc_cost.py PID SECONDS
+"""
+import os
+import sys
+import time
+
+TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def descendants(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            children.setdefault(int(fields[1]), []).append(int(entry))
+        except OSError:
+            continue
+    found, queue = [], [root]
+    while queue:
+        pid = queue.pop()
+        found.append(pid)
+        queue.extend(children.get(pid, []))
+    return found
+
+
+def cpu_ticks(pid):
+    with open(f"/proc/{pid}/stat") as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def name(pid):
+    with open(f"/proc/{pid}/comm") as f:
+        return f.read().strip()
+
+
+def pss_kib(pid):
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    return 0
+
+
+def main():
+    root, seconds = int(sys.argv[1]), float(sys.argv[2])
+    pids = descendants(root)
+    start = {pid: cpu_ticks(pid) for pid in pids}
+    began = time.monotonic()
+    time.sleep(seconds)
+    elapsed = time.monotonic() - began
+    total_cpu = total_pss = 0.0
+    for pid in pids:
+        try:
+            cpu = 100.0 * (cpu_ticks(pid) - start[pid]) / TICKS / elapsed
+            pss = pss_kib(pid) / 1024.0
+        except OSError:
+            continue
+        total_cpu += cpu
+        total_pss += pss
+        print(f"  {name(pid):<22} pid {pid:<7} CPU {cpu:5.1f} %   PSS {pss:6.1f} MB")
+    print(f"  {'total':<22} {'':<11} CPU {total_cpu:5.1f} %   PSS {total_pss:6.1f} MB")
+
+
+if __name__ == "__main__":
+    main()
