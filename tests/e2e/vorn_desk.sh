@@ -145,7 +145,10 @@ if [ -n "$icon" ]; then
   set +e; timeout 10 tail --pid="$VORN_PID" -f /dev/null; wait "$VORN_PID"; status=$?; set -e
   check "\"Quit Vorn\" ends the program with status 0" test "$status" = 0
 fi
-check "nothing on standard error without VORN_DEBUG" test ! -s "$E2E_TMP/vorn.err"
+# WebKit's own child processes share the program's standard error; what they log (for instance a
+# missing accessibility bus on this bare X server) is theirs, not the host's.
+host_lines() { grep -v -E '^$|^\*\* \(WebKit(Web|Network)Process:[0-9]+\)' "$1"; }
+check "nothing on standard error without VORN_DEBUG" test -z "$(host_lines "$E2E_TMP/vorn.err")"
 
 echo "--- VORN_DEBUG"
 VORN_DEBUG= "$VORN" >/dev/null 2>"$E2E_TMP/debug.err" &
