@@ -4,6 +4,7 @@
 
 #include "core.hpp"
 #include "framework/event.hpp"
+#include "page_scripts.hpp"
 
 namespace framework {
 
@@ -16,10 +17,6 @@ constexpr const char* kMessageHandler = "vorn";
 bool is_own_page(WebKitWebView* view) {
   const char* uri = webkit_web_view_get_uri(view);
   return uri != nullptr && std::string_view(uri).starts_with(kOrigin);
-}
-
-std::string to_json_text(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 // ---- page files -----------------------------------------------------------------------------
@@ -268,8 +265,7 @@ void prepare_web_context(AppCore& core) {
 }
 
 void attach_page_channel(AppCore& core, WebWindow& window, WebKitUserContentManager* content) {
-  add_document_start_script(content,
-                            "window.__VORN_WINDOW__ = Object.freeze({label: " + to_json_text(window.label) + "});");
+  add_document_start_script(content, window_facts_script(window.label));
   if (core.context.config.global_page_bridge) {
     std::string bridge;
     for (std::string_view part : core.context.page_api_script) bridge.append(part).push_back('\n');
@@ -290,9 +286,7 @@ Status emit_to_all(const HostHandle& host, std::string_view name, const nlohmann
     return Error{"invalid event name `" + std::string(name) +
                  "`: only alphanumeric characters, `-`, `/`, `:` and `_` are allowed"};
   AppCore& core = host.core();
-  // The page receives the event as the JSON text of {event, payload}, passed as a string literal.
-  std::string script = "window.__VORN__.__deliver(" +
-                       to_json_text(Json(to_json_text(Json{{"event", name}, {"payload", payload}}))) + ")";
+  std::string script = event_delivery_script(name, payload);
   auto deliver = [&core, name = std::string(name), script = std::move(script)]() -> Result<bool> {
     for (auto& [id, window] : core.windows) {
       if (!window->listeners.contains(name) || !is_own_page(window->view)) continue;
