@@ -3,6 +3,8 @@
 //   report {line}          prints "report: <line>" on standard output
 //   echo {…}               answers its arguments
 //   later {…}              answers its arguments from another thread after 10 ms
+//   drop / drop_later      takes the call and never answers it (here, or on another thread)
+//   twice                  answers "first", then rejects, then claims it was not handled
 //   emit {name, payload}   emit_to_all
 //   geometry               the window's outer position, inner size, scale and the monitors
 //   pass_through {ignore}  set_pass_through on the calling window
@@ -113,6 +115,18 @@ bool handle_command(InvokeCall&& call) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
       resolve_invoke(std::move(*moved), args);
     }).detach();
+  } else if (name == "drop") {
+    InvokeCall dropped = std::move(call);
+  } else if (name == "drop_later") {
+    auto moved = std::make_shared<InvokeCall>(std::move(call));
+    std::thread([moved]() mutable {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      moved.reset();
+    }).detach();
+  } else if (name == "twice") {
+    resolve_invoke(std::move(call), "first");
+    reject_invoke(std::move(call), "second");
+    return false;
   } else if (name == "emit") {
     Status sent = emit_to_all(host, args.value("name", std::string()), args.value("payload", Json()));
     if (sent) resolve_invoke(std::move(call), nullptr);

@@ -24,6 +24,11 @@ async function selfTest() {
   const later = await bridge.invoke('later', { x: 1 });
   check('answer from another thread', later && later.x === 1, JSON.stringify(later));
 
+  const dropped = await rejection(bridge.invoke('drop'));
+  check('a dropped call is rejected, not left pending', typeof dropped === 'string' && dropped !== '', dropped);
+  const droppedLater = await rejection(bridge.invoke('drop_later'));
+  check('a call dropped on another thread is rejected', typeof droppedLater === 'string' && droppedLater !== '', droppedLater);
+  check('only the first answer counts', (await bridge.invoke('twice').catch((e) => `rejected: ${e}`)) === 'first', '');
   check('unknown command', (await rejection(bridge.invoke('nope'))) === 'Command nope not found', '');
   const refused = await rejection(bridge.invoke('plugin:window|close', {}));
   check('built-in refused by the gate', refused === 'Command plugin:window|close not allowed by ACL', refused);
@@ -49,6 +54,7 @@ async function selfTest() {
 
   const geometry = await bridge.invoke('geometry');
   results.push(`info geometry ${JSON.stringify(geometry)}`);
+  check('label as the host knows it', geometry.label === label, `${geometry.label} vs ${label}`);
   const own = geometry.monitors[Number(label.slice(5))];
   check('window on its work area', own && geometry.x === own[0] && geometry.y === own[1] &&
         geometry.width === own[2] && geometry.height === own[3], JSON.stringify(geometry));
