@@ -69,18 +69,6 @@ Status queue_on_loop(AppCore& core, std::function<void()> task) {
   return {};
 }
 
-AppBuilder new_app_builder() { return AppBuilder{}; }
-
-AppBuilder& register_command_handler(AppBuilder& builder, CommandHandler handler) {
-  builder.command_handler = std::move(handler);
-  return builder;
-}
-
-AppBuilder& register_setup_hook(AppBuilder& builder, SetupHook hook) {
-  builder.setup_hook = std::move(hook);
-  return builder;
-}
-
 Result<App> build_app(AppBuilder&& builder, AppContext&& context) {
   if (context.page_files == nullptr) return Error{"the application context carries no page files"};
   if (!gtk_init_check(nullptr, nullptr)) {

@@ -232,65 +232,66 @@ std::map<std::string, Window> list_webview_windows(const HostHandle& host) {
   return answer ? std::move(answer).value() : std::map<std::string, Window>{};
 }
 
-Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window) {
-  return ask_loop<PhysicalPosition>(host.core(), [&core = host.core(), id = window.id]() -> Result<PhysicalPosition> {
+namespace {
+
+// Runs `work` on the live window on the event-loop thread and waits for its answer; a window that
+// has gone answers window_gone().
+template <class T, class Work>
+Result<T> on_live_window(const HostHandle& host, const Window& window, Work work) {
+  AppCore& core = host.core();
+  return ask_loop<T>(core, [&core, id = window.id, work = std::move(work)]() -> Result<T> {
     WebWindow* entry = core.window_by_id(id);
     if (entry == nullptr) return window_gone();
+    return work(*entry, gtk_widget_get_scale_factor(entry->window));
+  });
+}
+
+Status as_status(const Result<bool>& done) {
+  if (!done) return done.error();
+  return {};
+}
+
+}  // namespace
+
+Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window) {
+  return on_live_window<PhysicalPosition>(host, window, [](WebWindow& entry, int scale) {
     int x = 0, y = 0;
-    gtk_window_get_position(GTK_WINDOW(entry->window), &x, &y);
-    const int scale = gtk_widget_get_scale_factor(entry->window);
+    gtk_window_get_position(GTK_WINDOW(entry.window), &x, &y);
     return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
   });
 }
 
 Result<PhysicalSize> window_inner_size(const HostHandle& host, const Window& window) {
-  return ask_loop<PhysicalSize>(host.core(), [&core = host.core(), id = window.id]() -> Result<PhysicalSize> {
-    WebWindow* entry = core.window_by_id(id);
-    if (entry == nullptr) return window_gone();
+  return on_live_window<PhysicalSize>(host, window, [](WebWindow& entry, int scale) {
     int width = 0, height = 0;
-    gtk_window_get_size(GTK_WINDOW(entry->window), &width, &height);
-    const int scale = gtk_widget_get_scale_factor(entry->window);
+    gtk_window_get_size(GTK_WINDOW(entry.window), &width, &height);
     return PhysicalSize{static_cast<std::uint32_t>(std::max(0, width) * scale),
                         static_cast<std::uint32_t>(std::max(0, height) * scale)};
   });
 }
 
 Result<double> window_scale_factor(const HostHandle& host, const Window& window) {
-  return ask_loop<double>(host.core(), [&core = host.core(), id = window.id]() -> Result<double> {
-    WebWindow* entry = core.window_by_id(id);
-    if (entry == nullptr) return window_gone();
-    return static_cast<double>(gtk_widget_get_scale_factor(entry->window));
-  });
+  return on_live_window<double>(host, window, [](WebWindow&, int scale) { return static_cast<double>(scale); });
 }
 
 Status move_window(const HostHandle& host, const Window& window, std::int32_t x, std::int32_t y) {
-  auto done = ask_loop<bool>(host.core(), [&core = host.core(), id = window.id, x, y]() -> Result<bool> {
-    WebWindow* entry = core.window_by_id(id);
-    if (entry == nullptr) return window_gone();
-    const int scale = gtk_widget_get_scale_factor(entry->window);
-    gtk_window_move(GTK_WINDOW(entry->window), to_gdk(x, scale), to_gdk(y, scale));
+  return as_status(on_live_window<bool>(host, window, [x, y](WebWindow& entry, int scale) {
+    gtk_window_move(GTK_WINDOW(entry.window), to_gdk(x, scale), to_gdk(y, scale));
     return true;
-  });
-  if (!done) return done.error();
-  return {};
+  }));
 }
 
 Status resize_window(const HostHandle& host, const Window& window, std::uint32_t width,
                      std::uint32_t height) {
-  auto done = ask_loop<bool>(host.core(), [&core = host.core(), id = window.id, width, height]() -> Result<bool> {
-    WebWindow* entry = core.window_by_id(id);
-    if (entry == nullptr) return window_gone();
-    const int scale = gtk_widget_get_scale_factor(entry->window);
+  return as_status(on_live_window<bool>(host, window, [width, height](WebWindow& entry, int scale) {
     const int w = std::max(1, to_gdk(width, scale));
     const int h = std::max(1, to_gdk(height, scale));
     // A window that the user may not resize is sized by its request, so the request moves too.
-    gtk_window_set_default_size(GTK_WINDOW(entry->window), w, h);
-    gtk_widget_set_size_request(entry->window, -1, -1);
-    gtk_window_resize(GTK_WINDOW(entry->window), w, h);
+    gtk_window_set_default_size(GTK_WINDOW(entry.window), w, h);
+    gtk_widget_set_size_request(entry.window, -1, -1);
+    gtk_window_resize(GTK_WINDOW(entry.window), w, h);
     return true;
-  });
-  if (!done) return done.error();
-  return {};
+  }));
 }
 
 Status close_web_window(const HostHandle& host, const Window& window) {

@@ -119,23 +119,6 @@ Status gone() { return Error{"the window is gone"}; }
 
 // ---- application -------------------------------------------------------------------------------
 
-AppBuilder new_app_builder() {
-  AppBuilder builder;
-  builder.command_handler = [](InvokeCall&&) { return false; };
-  builder.setup_hook = [](App&) { return Status(); };
-  return builder;
-}
-
-AppBuilder& register_command_handler(AppBuilder& builder, CommandHandler handler) {
-  builder.command_handler = std::move(handler);
-  return builder;
-}
-
-AppBuilder& register_setup_hook(AppBuilder& builder, SetupHook hook) {
-  builder.setup_hook = std::move(hook);
-  return builder;
-}
-
 Result<App> build_app(AppBuilder&& builder, AppContext&& context) {
   {
     std::lock_guard lock(g_latest_mutex);

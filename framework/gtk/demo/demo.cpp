@@ -35,6 +35,7 @@
 #include "framework/tray.hpp"
 #include "framework/window.hpp"
 #include "page_bridge_source.hpp"
+#include "strips.hpp"
 
 using namespace framework;
 
@@ -77,21 +78,10 @@ struct Ticks {
   std::vector<std::chrono::steady_clock::time_point> arrivals;
 };
 
-WindowSettings strip_settings(std::string label, const Monitor& monitor) {
-  WindowSettings settings;
-  settings.label = std::move(label);
-  settings.entry_document = std::getenv("DEMO_ENTRY") ? std::getenv("DEMO_ENTRY") : "index.html";
-  settings.position = monitor.work_position;
-  settings.inner_size = monitor.work_size;
-  settings.transparent = true;
-  settings.decorations = false;
-  settings.shadow = false;
-  settings.always_on_top = true;
-  settings.focused = false;
-  settings.resizable = false;
-  settings.skip_taskbar = true;
-  settings.webview_transparent = true;
-  settings.webview_focused = false;
+// The program's own strip window settings, so that the backend is tested with what it serves.
+WindowSettings strip_settings(std::size_t index, const Monitor& monitor) {
+  WindowSettings settings = vorn::strip_window_settings(index, monitor);
+  if (const char* entry = std::getenv("DEMO_ENTRY")) settings.entry_document = entry;
   return settings;
 }
 
@@ -226,7 +216,7 @@ Status open_strips(App& app) {
   const HostHandle& host = app.handle();
   std::vector<Monitor> monitors = list_monitors(host);
   for (std::size_t i = 0; i < monitors.size(); ++i) {
-    auto window = build_web_window(host, strip_settings("strip" + std::to_string(i), monitors[i]));
+    auto window = build_web_window(host, strip_settings(i, monitors[i]));
     if (!window) return window.error();
     if (!std::getenv("DEMO_TAKE_MOUSE")) (void)set_pass_through(host, window.value(), true);
   }
