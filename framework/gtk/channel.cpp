@@ -256,7 +256,9 @@ void add_document_start_script(WebKitUserContentManager* content, const std::str
 
 void prepare_web_context(AppCore& core) {
   core.web_context = webkit_web_context_new();
-  webkit_web_context_set_cache_model(core.web_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // The document-browser model keeps WebKit's memory cache: a walking pet switches between two
+  // sprites several times a second, and without the cache every switch fetches and decodes again.
+  webkit_web_context_set_cache_model(core.web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
   webkit_web_context_register_uri_scheme(core.web_context, kScheme, on_scheme_request, &core, nullptr);
   // Secure and CORS-enabled, never "local": module scripts and fetch need a real origin.
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(core.web_context);
