@@ -14,10 +14,31 @@ int to_gdk(std::int64_t physical, int scale) {
   return static_cast<int>(std::floor(static_cast<double>(physical) / scale));
 }
 
-int scale_at(std::int32_t x, std::int32_t y) {
+int scale_of(GdkMonitor* monitor) { return monitor != nullptr ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1; }
+
+// The scale of the monitor under a point given in GDK units.
+int scale_at_gdk_point(int x, int y) {
+  return scale_of(gdk_display_get_monitor_at_point(gdk_display_get_default(), x, y));
+}
+
+// The scale of the monitor under a point given in physical pixels. GDK finds monitors by its own
+// units, which differ per monitor once monitors have different scales, so each monitor's rectangle
+// is compared in physical pixels; a point on no monitor takes the first monitor's scale.
+int scale_at_physical_point(std::int32_t x, std::int32_t y) {
   GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = gdk_display_get_monitor_at_point(display, x, y);
-  return monitor != nullptr ? std::max(1, gdk_monitor_get_scale_factor(monitor)) : 1;
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+    if (monitor == nullptr) continue;
+    const int scale = scale_of(monitor);
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(monitor, &area);
+    const std::int64_t left = std::int64_t{area.x} * scale, top = std::int64_t{area.y} * scale;
+    if (x >= left && x < left + std::int64_t{area.width} * scale && y >= top &&
+        y < top + std::int64_t{area.height} * scale)
+      return scale;
+  }
+  return scale_of(count > 0 ? gdk_display_get_monitor(display, 0) : nullptr);
 }
 
 void apply_input_shape(WebWindow& entry) {
@@ -97,7 +118,7 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   if (core.window_by_label(settings.label) != nullptr)
     return Error{"a window labelled `" + settings.label + "` already exists"};
 
-  const int scale = scale_at(settings.position.x, settings.position.y);
+  const int scale = scale_at_physical_point(settings.position.x, settings.position.y);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* gtk_window = GTK_WINDOW(window);
   if (settings.transparent) {
@@ -319,7 +340,7 @@ Result<CursorPosition> cursor_screen_position(const HostHandle& host) {
     if (pointer == nullptr) return Error{"no pointer device"};
     double x = 0, y = 0;
     gdk_device_get_position_double(pointer, nullptr, &x, &y);
-    const int scale = scale_at(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    const int scale = scale_at_gdk_point(static_cast<int>(x), static_cast<int>(y));
     return CursorPosition{x * scale, y * scale};
   });
 }
