@@ -78,8 +78,9 @@ echo "windows" >&3
 check "still running without windows" wait_for 5 seen main "^windows: $"
 
 echo "--- tray menu"
-icon="$(window_named "Vorn demo")"
-check "tray icon embedded" test -n "$icon"
+# The panel may embed the icon a little later than the demo shows its window.
+check "tray icon embedded" wait_for 10 window_named "Vorn demo"
+icon="$(window_named "Vorn demo" || true)"
 if [ -n "$icon" ]; then
   read -r ix iy iw ih <<<"$(window_geometry "$icon")"
   xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 3
