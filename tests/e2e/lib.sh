@@ -227,6 +227,33 @@ started() { cat "$E2E_TMP/started/$1".* 2>/dev/null; }
 
 mtime_of() { stat -c %Y "$1" 2>/dev/null; }
 
+# A window at GEOMETRY, under the strip, that records the clicks passing through to it.
+start_click_witness() {
+  xev -geometry "$1" -event button >"$E2E_TMP/xev.out" 2>/dev/null &
+  E2E_PIDS+=($!)
+  wait_for 5 xdotool search --onlyvisible --name "Event Tester"
+}
+clicks_below() { grep -c ButtonPress "$E2E_TMP/xev.out" || true; }
+
+# check_allow_click STRIP X Y ANSWER_FILE: beside the pets (at 500,400) the strip lets a click
+# through to the witness window; over "Allow" at (X, Y) it takes the mouse, and its click writes
+# exactly "allow" without reaching the window below.
+check_allow_click() {
+  local strip answer below
+  strip="$(printf %q "$1")"; answer="$(printf %q "$4")"
+  xdotool mousemove 500 400
+  check "the strip passes the mouse beside the pets" eventually 5 "! takes_mouse $strip"
+  below="$(clicks_below)"
+  xdotool click 1
+  check "a click beside the pets reaches the window below" eventually 5 "[ \"\$(clicks_below)\" -gt $below ]"
+  xdotool mousemove "$2" "$3"
+  check "the strip takes the mouse over Allow" eventually 5 "takes_mouse $strip"
+  below="$(clicks_below)"
+  xdotool click 1
+  check "Allow writes exactly \"allow\"" eventually 5 "[ \"\$(cat $answer 2>/dev/null)\" = allow ]"
+  check "over a button the strip takes the click" test "$(clicks_below)" = "$below"
+}
+
 # Whether the pointer is in the window (or in the frame the window manager gave it): the X server
 # finds the window under the pointer through input shapes, so this is false while it passes clicks.
 frame_of() { xwininfo -id "$1" -children | awk '/Parent window id/ {print $4}'; }

@@ -17,11 +17,7 @@ check "says it failed to start" grep -q "^vorn: failed to start: " "$E2E_TMP/nod
 start_xvfb
 start_desktop
 make_stubs xdg-open x-terminal-emulator
-# A window below the strip that reports the clicks reaching it.
-xev -geometry 1000x600+100+100 -event button >"$E2E_TMP/xev.out" 2>/dev/null &
-E2E_PIDS+=($!)
-wait_for 5 xdotool search --onlyvisible --name "Event Tester"
-clicks_below() { grep -c ButtonPress "$E2E_TMP/xev.out" || true; }
+start_click_witness 1000x600+100+100
 
 export VORN_MARKER_DIR="$E2E_TMP/marker/agents"  # missing: the heartbeat creates it
 unset VORN_DEBUG
@@ -70,17 +66,7 @@ check "the new agents are drawn" screenshot_until 15 vorn-actions 'allow_on_firs
 read -r ax ay _ _ <<<"$(colour_box "$shot" '#38B359')"
 read -r dx dy _ _ <<<"$(colour_box "$shot" '#CC4242')"
 if [ -n "${ax:-}" ] && [ -n "${dx:-}" ]; then
-  below="$(clicks_below)"
-  xdotool mousemove 500 400
-  check "the strip passes the mouse beside the pets" eventually 5 '! takes_mouse "$strip"'
-  xdotool click 1
-  check "a click beside the pets reaches the window below" eventually 5 '[ "$(clicks_below)" -gt "$below" ]'
-  xdotool mousemove "$ax" "$ay"
-  check "the strip takes the mouse over Allow" eventually 5 'takes_mouse "$strip"'
-  below="$(clicks_below)"
-  xdotool click 1
-  check "Allow writes exactly \"allow\"" eventually 5 '[ "$(cat "$VORN_MARKER_DIR/w-ask.ans" 2>/dev/null)" = allow ]'
-  check "over a button the strip takes the click" test "$(clicks_below)" = "$below"
+  check_allow_click "$strip" "$ax" "$ay" "$VORN_MARKER_DIR/w-ask.ans"
   xdotool mousemove "$dx" "$dy"; eventually 5 'takes_mouse "$strip"' || true; xdotool click 1
   check "Deny writes exactly \"deny\"" eventually 5 '[ "$(cat "$VORN_MARKER_DIR/w-ask.ans" 2>/dev/null)" = deny ]'
   xdotool mousemove 500 400

@@ -8,11 +8,8 @@ if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit
 
 start_xvfb
 start_desktop
-# Under the strip, reaching below the Allow button, it reports the clicks that pass through.
-xev -geometry 1000x800+100+100 -event button >"$E2E_TMP/xev.out" 2>/dev/null &
-E2E_PIDS+=($!)
-wait_for 5 xdotool search --onlyvisible --name "Event Tester"
-clicks_below() { grep -c ButtonPress "$E2E_TMP/xev.out" || true; }
+# Under the strip, reaching below the Allow button.
+start_click_witness 1000x800+100+100
 
 export VORN_MARKER_DIR="$E2E_TMP/marker"
 mkdir -p "$VORN_MARKER_DIR"
@@ -40,17 +37,7 @@ check "Allow is drawn at twice its size" test "${aw:-0}" -ge 100 -a "${ah:-0}" -
 check "the sky above the pet is clear" test "$(count_not_black "$shot" 0 0 1920 600)" -lt 50
 
 if [ -n "${ax:-}" ]; then
-  xdotool mousemove 500 400
-  check "the strip passes the mouse beside the pet" eventually 5 '! takes_mouse "$strip"'
-  below="$(clicks_below)"
-  xdotool click 1
-  check "a click beside the pet reaches the window below" eventually 5 '[ "$(clicks_below)" -gt "$below" ]'
-  xdotool mousemove "$ax" "$ay"
-  check "the strip takes the mouse over Allow" eventually 5 'takes_mouse "$strip"'
-  below="$(clicks_below)"
-  xdotool click 1
-  check "Allow writes exactly \"allow\"" eventually 5 '[ "$(cat "$VORN_MARKER_DIR/w-ask.ans" 2>/dev/null)" = allow ]'
-  check "over the button the strip takes the click" test "$(clicks_below)" = "$below"
+  check_allow_click "$strip" "$ax" "$ay" "$VORN_MARKER_DIR/w-ask.ans"
 else
   fail "Allow found on screen"
 fi
