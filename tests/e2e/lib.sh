@@ -46,27 +46,24 @@ wait_for() {
 # eventually SECONDS 'EXPRESSION': wait_for with a shell expression evaluated afresh each time.
 eventually() { local seconds="$1"; shift; wait_for "$seconds" eval "$1"; }
 
-free_display() {
-  local n
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
-  done
-  return 1
+# The X server picks a free display number itself (-displayfd), so tests that run side by side
+# never race for one. wait_display FILE: waits for the number it writes and exports DISPLAY.
+wait_display() {
+  wait_for 15 test -s "$1" || return 1
+  export DISPLAY=":$(head -n1 "$1")"
 }
 
 # start_xvfb: one 1920x1080 monitor.
 start_xvfb() {
-  local n; n="$(free_display)"
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$E2E_TMP/x.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$E2E_TMP/display" >"$E2E_TMP/x.log" 2>&1 &
   E2E_PIDS+=($!)
-  export DISPLAY=":$n"
+  wait_display "$E2E_TMP/display"
   wait_for 10 xdpyinfo
 }
 
 # start_xorg_dummy: an Xorg server with the dummy driver, one 1920x1080 output on, others ready
 # for xrandr ("--output DUMMY1 --mode 1920x1080 --right-of DUMMY0" adds a monitor).
 start_xorg_dummy() {
-  local n; n="$(free_display)"
   cat >"$E2E_TMP/xorg.conf" <<'CONF'
 Section "Device"
   Identifier "dummy"
@@ -90,10 +87,10 @@ Section "Screen"
   EndSubSection
 EndSection
 CONF
-  Xorg ":$n" -config "$E2E_TMP/xorg.conf" -noreset -nolisten tcp -logfile "$E2E_TMP/xorg.log" \
-    >"$E2E_TMP/x.log" 2>&1 &
+  Xorg -displayfd 3 -config "$E2E_TMP/xorg.conf" -noreset -nolisten tcp -logfile "$E2E_TMP/xorg.log" \
+    3>"$E2E_TMP/display" >"$E2E_TMP/x.log" 2>&1 &
   E2E_PIDS+=($!)
-  export DISPLAY=":$n"
+  wait_display "$E2E_TMP/display"
   wait_for 15 xdpyinfo
 }
 
