@@ -4,8 +4,8 @@
 // Input: the command name, a newline, then the argument body as JSON text (a body that is not JSON
 // is sent as a raw byte body). The harness keeps every effect in its own temporary folder: the
 // marker folder is there, each "file", "dir" and "cwd" text is taken as a name inside it, and the
-// programs that open_link and start_fresh start are stubs there that exit at once (PATH holds only
-// their folder, so nothing else can be started).
+// programs that open_link and start_fresh start (xdg-open, x-terminal-emulator, xterm) are stubs
+// there that exit at once, found first on PATH.
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -35,7 +35,8 @@ struct Harness {
       test::write(path, "#!/bin/sh\nexit 0\n");
       fuzz::check(::chmod(path.c_str(), 0700) == 0, "the stub can run");
     }
-    ::setenv("PATH", bin.c_str(), 1);
+    const char* path = std::getenv("PATH");
+    ::setenv("PATH", (bin + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
     ::setenv("VORN_MARKER_DIR", markers.c_str(), 1);
     ::setenv("TMPDIR", root.path().c_str(), 1);
     app.add_window("strip0");
