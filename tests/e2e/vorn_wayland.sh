@@ -7,6 +7,7 @@
 source "$(dirname "$0")/lib.sh"
 VORN="$E2E_BUILD/src/vorn"
 if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+unset WEBKIT_DISABLE_COMPOSITING_MODE  # as users run it
 export VORN_MARKER_DIR="$E2E_TMP/marker"
 write_sample_agents "$VORN_MARKER_DIR"
 
