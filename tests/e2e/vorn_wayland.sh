@@ -51,7 +51,7 @@ check_pets_drawn() {
 }
 
 echo "--- weston"
-start_weston
+start_weston || { fail "weston starts with XWayland"; tail -n 5 "$E2E_TMP/weston.log"; e2e_finish; }
 echo "--- no X display"
 # A case per line: what DISPLAY holds (nothing: unset), and what the line must say.
 while IFS='|' read -r display says; do
@@ -74,12 +74,13 @@ echo "--- on XWayland"
 start_vorn
 check_pets_drawn vorn-weston
 check_wayland_untouched
+# weston does not keep the strip above, so a window to witness clicks would cover it: no clicks here.
 echo "  info weston placed the strip at $(big_windows vorn | cut -d' ' -f2-), state: $(xprop -id "$strip" _NET_WM_STATE | sed 's/.*= *//')"
 stop_vorn
 stop_compositor
 
 echo "--- mutter, with GDK_BACKEND=wayland in the environment"
-start_mutter
+start_mutter || { fail "mutter starts with XWayland"; tail -n 5 "$E2E_TMP/mutter.log"; e2e_finish; }
 GDK_BACKEND=wayland start_vorn
 check_pets_drawn vorn-mutter
 check_wayland_untouched
