@@ -310,8 +310,9 @@ stop_compositor() {
   unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
 }
 
-# wayland_clients: the names of the processes connected to the compositor's Wayland socket (its
-# own helpers included), one a line. Each accepted connection is paired with its client end.
+# wayland_clients: the names of the processes connected through the compositor's Wayland socket,
+# one a line (what the compositor starts itself talks over socket pairs and is not listed). Each
+# accepted connection is paired with its client end by the peer's socket number.
 wayland_clients() {
   local socket="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
   ss -xpn | awk -v socket="$socket" '
