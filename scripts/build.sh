@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the page and the native program into build/.
+# Builds into build/: every target, or only the targets named (scripts/build.sh vorn).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build build -j"$(nproc)"
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake --build build -j"$(nproc)" "${targets[@]}"

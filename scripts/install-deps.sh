@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need on a Debian 12 machine (run as root).
+# Installs what the build and the tests need on a Debian 12 machine (run as root).
 # Package lists live in scripts/deps/*.apt, one package per line; '#' starts a comment.
+# With --program only the lists the program and its build need (PROGRAM_LISTS); else every list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t packages < <(cat scripts/deps/*.apt | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
+PROGRAM_LISTS=(base host sprites)
+lists=(scripts/deps/*.apt)
+if [ "${1:-}" = --program ]; then
+  lists=("${PROGRAM_LISTS[@]/#/scripts/deps/}")
+  lists=("${lists[@]/%/.apt}")
+fi
+
+mapfile -t packages < <(cat "${lists[@]}" | sed 's/#.*//' | tr -s ' \t' '\n' | sed '/^$/d' | sort -u)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -12,6 +12,7 @@
 
 #include "commands.hpp"
 #include "hit_boxes.hpp"
+#include "platform/environment.hpp"
 #include "setup.hpp"
 
 namespace vorn {
@@ -87,6 +88,7 @@ void on_run_event(const framework::HostHandle&, framework::RunEvent& event) {
 
 void run_host(const framework::PageFiles* page_files, const ContextThreadBody& context_thread_body) {
   std::set_terminate(on_escaped_failure);
+  platform::keep_start_environment();  // before the framework sets the toolkit's variables
   try {
     framework::AppBuilder builder = framework::new_app_builder();
     framework::manage_state(builder, std::make_shared<Hits>());

@@ -1,6 +1,7 @@
 // Application assembly, the GTK main loop, posted tasks and exit.
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
 
 #include "core.hpp"
@@ -69,14 +70,33 @@ Status queue_on_loop(AppCore& core, std::function<void()> task) {
   return {};
 }
 
+namespace {
+
+// Why GTK found no X display, in one line.
+std::string no_x_display_text() {
+  const char* display = std::getenv("DISPLAY");
+  if (display != nullptr && *display != '\0') return std::string("cannot open the X display ") + display;
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland != nullptr && *wayland != '\0')
+    return "cannot open an X display: DISPLAY is not set (on Wayland the strips need XWayland)";
+  return "cannot open an X display: DISPLAY is not set";
+}
+
+// Shapes, keep-above, work areas and the pointer polls are X11 facts, so GTK runs on its X11
+// backend, in a Wayland session through XWayland. WebKit's web process initialises GDK on its own
+// and takes the backend from the environment (else it opens the Wayland compositor too), hence
+// GDK_BACKEND as well; programs the host starts for the user keep the environment it started with.
+void choose_x11_backend() {
+  g_setenv("GDK_BACKEND", "x11", TRUE);
+  gdk_set_allowed_backends("x11");
+}
+
+}  // namespace
+
 Result<App> build_app(AppBuilder&& builder, AppContext&& context) {
   if (context.page_files == nullptr) return Error{"the application context carries no page files"};
-  if (!gtk_init_check(nullptr, nullptr)) {
-    const char* display = std::getenv("DISPLAY");
-    return Error{display != nullptr && *display != '\0'
-                     ? std::string("cannot open display ") + display
-                     : std::string("cannot open display: DISPLAY is not set")};
-  }
+  choose_x11_backend();  // before GTK opens any display
+  if (!gtk_init_check(nullptr, nullptr)) return Error{no_x_display_text()};
   auto core = std::make_shared<AppCore>();
   core->self = core;
   core->loop_thread = std::this_thread::get_id();

@@ -2,4 +2,4 @@
 # Native unit and integration tests (GoogleTest through CTest).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+ctest --test-dir build --no-tests=error --output-on-failure -j"$(nproc)"

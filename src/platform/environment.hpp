@@ -8,6 +8,14 @@ namespace vorn::platform {
 // The variable's raw value, or nothing when it is not set.
 std::optional<std::string> environment_value(const char* name);
 
+// Keeps a copy of the environment as the process started with it, before the toolkit sets its
+// own variables (GDK_BACKEND); programs started for the user get that copy. Call once, on the
+// first thread, before any other thread runs.
+void keep_start_environment();
+
+// The kept copy, null-terminated, for exec; this process's environment when none was kept.
+char* const* start_environment();
+
 // The system's temporary directory: TMPDIR when set and not empty, else "/tmp".
 std::string temporary_directory();
 

@@ -1,5 +1,7 @@
 #include "platform/process_start.hpp"
 
+#include "platform/environment.hpp"
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,8 +9,6 @@
 #include <cerrno>
 #include <system_error>
 #include <thread>
-
-extern char** environ;
 
 namespace vorn::platform {
 
@@ -36,7 +36,8 @@ bool start_program(const std::string& program, const std::vector<std::string>& a
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   pid_t child = 0;
-  int error = ::posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(), environ);
+  int error = ::posix_spawnp(&child, program.c_str(), &actions, &attributes, argv.data(),
+                             start_environment());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (error != 0) return false;

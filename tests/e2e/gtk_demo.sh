@@ -10,7 +10,7 @@ set +e
 env -u DISPLAY "$DEMO" "$PAGE" >"$E2E_TMP/nodisplay.out" 2>"$E2E_TMP/nodisplay.err"; status=$?
 set -e
 check "no display: exit 101" test "$status" = 101
-check "no display: message" grep -q "failed to start: cannot open display" "$E2E_TMP/nodisplay.err"
+check "no display: message" grep -q "failed to start: cannot open an X display: DISPLAY is not set" "$E2E_TMP/nodisplay.err"
 
 start_xvfb
 start_desktop

@@ -260,3 +260,63 @@ takes_mouse() {
   frame="$(( $(frame_of "$1") ))"
   [ "$under" = "$1" ] || [ "$under" = "$frame" ]
 }
+
+# Headless Wayland compositors with XWayland. Each gets a runtime folder of its own, so its socket
+# name never meets another test's; XWayland takes a free X display number by its lock files and
+# the compositor's log says which. Both export WAYLAND_DISPLAY and DISPLAY (and XAUTHORITY when
+# the X display wants it).
+wayland_runtime() {
+  export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+  mkdir -p "$XDG_RUNTIME_DIR"; chmod 700 "$XDG_RUNTIME_DIR"
+  export WAYLAND_DISPLAY=wayland-0  # the name a session gives its first compositor
+}
+
+# display_from_log FILE 'SED-EXPRESSION': waits for the X display number the log names.
+display_from_log() {
+  wait_for 20 sh -c "sed -n '$2' '$1' | grep -q ." || return 1
+  export DISPLAY=":$(sed -n "$2" "$1" | head -n1)"
+}
+
+# start_weston: weston's headless backend, one 1920x1080 output, XWayland on demand.
+start_weston() {
+  wayland_runtime
+  weston --backend=headless-backend.so --width=1920 --height=1080 --xwayland \
+    --socket="$WAYLAND_DISPLAY" --log="$E2E_TMP/weston.log" >"$E2E_TMP/weston.out" 2>&1 &
+  E2E_COMPOSITOR_PID=$!
+  E2E_PIDS+=($E2E_COMPOSITOR_PID)
+  display_from_log "$E2E_TMP/weston.log" 's/.*xserver listening on display :\([0-9]*\).*/\1/p' || return 1
+  wait_for 20 xdpyinfo
+}
+
+# start_mutter: mutter as a headless Wayland display server with one 1920x1080 virtual monitor.
+start_mutter() {
+  wayland_runtime
+  mutter --headless --wayland --wayland-display "$WAYLAND_DISPLAY" --virtual-monitor 1920x1080 \
+    >"$E2E_TMP/mutter.log" 2>&1 &
+  E2E_COMPOSITOR_PID=$!
+  E2E_PIDS+=($E2E_COMPOSITOR_PID)
+  display_from_log "$E2E_TMP/mutter.log" 's/.*Using public X11 display :\([0-9]*\).*/\1/p' || return 1
+  local auth
+  auth="$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)"
+  [ -n "$auth" ] && export XAUTHORITY="$auth"
+  wait_for 20 xdpyinfo
+}
+
+# stop_compositor: ends the compositor (and its XWayland with it) and forgets its displays.
+stop_compositor() {
+  kill "$E2E_COMPOSITOR_PID" 2>/dev/null || true
+  wait "$E2E_COMPOSITOR_PID" 2>/dev/null || true
+  rm -rf "$XDG_RUNTIME_DIR"
+  unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
+}
+
+# wayland_clients: the names of the processes connected through the compositor's Wayland socket,
+# one a line (what the compositor starts itself talks over socket pairs and is not listed). Each
+# accepted connection is paired with its client end by the peer's socket number.
+wayland_clients() {
+  local socket="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
+  ss -xpn | awk -v socket="$socket" '
+    $5 == socket && $6 != "0" { server[$8] = 1 }
+    $5 == "*" || $5 == "@" { client[$6] = $0 }
+    END { for (peer in server) if (peer in client) { match(client[peer], /\("[^"]*"/); print substr(client[peer], RSTART + 2, RLENGTH - 3) } }'
+}

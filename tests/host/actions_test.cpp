@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "actions.hpp"
+#include "platform/environment.hpp"
+#include "platform/process_start.hpp"
 #include "support.hpp"
 
 namespace {
@@ -171,6 +173,26 @@ TEST(StartProgram, LeavesNoZombieBehind) {
     left = zombies();
   }
   EXPECT_EQ(left, 0);
+}
+
+// The toolkit sets variables for itself after start-up (GDK_BACKEND=x11): a program started for
+// the user runs with the environment the process started with. Run apart: the kept copy is global.
+TEST(StartProgram, RunsWithTheEnvironmentThisProcessStartedWith) {
+  EXPECT_EXIT(
+      {
+        StubPrograms stubs{};
+        test::write(stubs.record() + ".sh",
+                    "#!/bin/sh\nprintf '%s|%s\\n' \"${GDK_BACKEND-unset}\" \"${LATER-unset}\" >> \"$VORN_TEST_RECORD\"\n");
+        ::chmod((stubs.record() + ".sh").c_str(), 0755);
+        ::setenv("GDK_BACKEND", "wayland", 1);
+        vorn::platform::keep_start_environment();
+        ::setenv("GDK_BACKEND", "x11", 1);
+        ::setenv("LATER", "set", 1);
+        vorn::platform::start_program(stubs.record() + ".sh", {});
+        auto lines = stubs.lines(1);
+        ::_exit(lines.size() == 1 && lines[0] == "wayland|unset" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# The vorn program in Wayland sessions: headless weston and headless mutter, each with XWayland.
+# With WAYLAND_DISPLAY set it runs through XWayland (its strip window is an X window, no process
+# of it talks to the compositor) and draws its pets; with no X display it says so in one line and
+# exits 101. Where the compositor puts the strip and whether it keeps it above differ: weston's
+# X window manager places it itself and knows no keep-above, mutter honours both.
+source "$(dirname "$0")/lib.sh"
+VORN="$E2E_BUILD/src/vorn"
+if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+unset WEBKIT_DISABLE_COMPOSITING_MODE  # as users run it
+export VORN_MARKER_DIR="$E2E_TMP/marker"
+write_sample_agents "$VORN_MARKER_DIR"
+
+# start_vorn: the program on the session's displays, its X strip window in $strip.
+start_vorn() {
+  "$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
+  VORN_PID=$!
+  E2E_PIDS+=($VORN_PID)
+  check "its strip window appears on the XWayland display" eventually 20 '[ -n "$(big_windows vorn)" ]'
+  strip="$(big_windows vorn | cut -d' ' -f1)"
+}
+stop_vorn() { kill "$VORN_PID" 2>/dev/null || true; wait "$VORN_PID" 2>/dev/null || true; }
+
+# check_wayland_untouched: a plain Wayland client started beside the program is seen connected to
+# the compositor, and neither the program nor WebKit's processes are.
+check_wayland_untouched() {
+  weston-simple-shm >/dev/null 2>&1 &
+  local probe=$!
+  check "a Wayland client beside vorn is seen" eventually 10 'wayland_clients | grep -q "^weston-simple"'
+  local clients
+  clients="$(wayland_clients | sort -u | tr '\n' ' ')"
+  check "no process of vorn is a Wayland client (clients: $clients)" \
+    sh -c '! echo "$1" | grep -qiE "(^| )(vorn|WebKit)"' _ "$clients"
+  kill "$probe"; wait "$probe" 2>/dev/null || true
+}
+
+# check_pets_drawn NAME: the strip window as the X server holds it shows the pets and the buttons.
+check_pets_drawn() {
+  local name="$1" deadline=$((SECONDS + 20)) h
+  shot="$E2E_SHOTS/e2e-$name.png"
+  until import -window "$strip" "$shot" 2>/dev/null && [ -n "$(colour_box "$shot" '#38B359')" ] &&
+    [ -n "$(colour_box "$shot" '#4C70DB')" ]; do
+    [ "$SECONDS" -ge "$deadline" ] && break
+    sleep 0.5
+  done
+  h="$(identify -format '%h' "$shot" 2>/dev/null || echo 0)"
+  check "Allow and Deny drawn over the asking pet" test -n "$(colour_box "$shot" '#38B359')" -a -n "$(colour_box "$shot" '#CC4242')"
+  check "Start fresh drawn over the stuck pet" test -n "$(colour_box "$shot" '#4C70DB')"
+  check "pets drawn along the bottom edge" test "$(count_not_black "$shot" 0 $((h - 120)) 1880 120)" -gt 2000
+  check "the sky above the pets is clear" test "$(count_not_black "$shot" 0 0 1880 500)" -lt 50
+}
+
+echo "--- weston"
+start_weston || { fail "weston starts with XWayland"; tail -n 5 "$E2E_TMP/weston.log"; e2e_finish; }
+echo "--- no X display"
+# A case per line: what DISPLAY holds (nothing: unset), and what the line must say.
+while IFS='|' read -r display says; do
+  set +e
+  if [ -z "$display" ]; then
+    env -u DISPLAY "$VORN" >/dev/null 2>"$E2E_TMP/nox.err"; status=$?
+  else
+    DISPLAY="$display" "$VORN" >/dev/null 2>"$E2E_TMP/nox.err"; status=$?
+  fi
+  set -e
+  check "DISPLAY=${display:-(unset)}: exit status 101" test "$status" = 101
+  check "DISPLAY=${display:-(unset)}: one line says why ($(grep -v "^thread 'main' failed:$" "$E2E_TMP/nox.err"))" \
+    test "$(grep -v "^thread 'main' failed:$" "$E2E_TMP/nox.err")" = "vorn: failed to start: $says"
+done <<'CASES'
+|cannot open an X display: DISPLAY is not set (on Wayland the strips need XWayland)
+:9999|cannot open the X display :9999
+CASES
+
+echo "--- on XWayland"
+start_vorn
+check_pets_drawn vorn-weston
+check_wayland_untouched
+# weston does not keep the strip above, so a window to witness clicks would cover it: no clicks here.
+echo "  info weston placed the strip at $(big_windows vorn | cut -d' ' -f2-), state: $(xprop -id "$strip" _NET_WM_STATE | sed 's/.*= *//')"
+stop_vorn
+stop_compositor
+
+echo "--- mutter, with GDK_BACKEND=wayland in the environment"
+start_mutter || { fail "mutter starts with XWayland"; tail -n 5 "$E2E_TMP/mutter.log"; e2e_finish; }
+GDK_BACKEND=wayland start_vorn
+check_pets_drawn vorn-mutter
+check_wayland_untouched
+check "the strip on the work area" test "$(big_windows vorn | cut -d' ' -f2-)" = "0 0 1920 1080"
+state="$(xprop -id "$strip" _NET_WM_STATE)"
+check "kept above, no taskbar or pager entry" sh -c "echo '$state' | grep -q ABOVE && echo '$state' | grep -q SKIP_TASKBAR && echo '$state' | grep -q SKIP_PAGER"
+start_click_witness 1000x800+100+100
+check "a window opened later stays below the strip" eventually 5 \
+  '[ "$(xprop -root _NET_CLIENT_LIST_STACKING | sed "s/.*# //; s/, /\n/g" | tail -n1)" = "$(printf 0x%x "$strip")" ]'
+read -r ax ay _ _ <<<"$(colour_box "$shot" '#38B359')"
+if [ -n "${ax:-}" ]; then
+  check_allow_click "$strip" "$ax" "$ay" "$VORN_MARKER_DIR/chat-c.ans"
+else
+  fail "Allow found on screen"
+fi
+stop_vorn
+stop_compositor
+
+e2e_finish
