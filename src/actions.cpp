@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "marker_dir.hpp"
+#include "marker_folder.hpp"
 #include "platform/files.hpp"
 #include "platform/process_start.hpp"
 

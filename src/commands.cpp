@@ -9,6 +9,7 @@
 #include "file_queries.hpp"
 #include "hit_boxes.hpp"
 #include "marker_dir.hpp"
+#include "marker_folder.hpp"
 
 namespace vorn {
 namespace {
