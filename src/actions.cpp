@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "marker_dir.hpp"
+#include "marker_folder.hpp"
 #include "platform/files.hpp"
 #include "platform/process_start.hpp"
 
@@ -27,7 +28,9 @@ bool starts_with(std::string_view text, std::string_view prefix) {
 }  // namespace
 
 bool is_plain_file_name(const std::string& id) {
-  return id.find_first_of(std::string_view("/\\:\0", 4)) == std::string::npos;
+  // Only "/" separates path parts here; a backslash is part of a name. The colon stays refused as
+  // the agents' side expects, though nothing on this system needs it.
+  return id.find_first_of(std::string_view("/:\0", 3)) == std::string::npos;
 }
 
 void answer(std::string id, std::string verdict) {
@@ -35,8 +38,8 @@ void answer(std::string id, std::string verdict) {
   if (!is_plain_file_name(id)) return;
   const std::string folder = resolve_marker_dir();
   if (has_nul(folder)) return;
-  // The folder is not created here: without it the write fails and is dropped.
-  platform::write_file(join_marker_path(folder, id + ".ans"), verdict);
+  // The folder is not created here: without it nothing is written.
+  if (auto handle = open_marker_folder(folder)) handle->write_file(id + ".ans", verdict);
 }
 
 void dismiss(std::string id) {
@@ -44,7 +47,7 @@ void dismiss(std::string id) {
   const std::string folder = resolve_marker_dir();
   if (has_nul(folder)) return;
   // Unlinking needs only the folder's write permission, so a read-only flag file goes too.
-  platform::remove_entry(join_marker_path(folder, id + ".flag"));
+  if (auto handle = open_marker_folder(folder)) handle->remove_file(id + ".flag");
 }
 
 void open_link(std::string url) {

@@ -5,7 +5,8 @@
 
 namespace vorn {
 
-// Writes "allow" or "deny" (exactly) as the whole answer file <id>.ans in the marker directory.
+// Writes "allow" or "deny" (exactly) as the whole answer file <id>.ans in the marker directory,
+// when that folder may be used and nothing but a regular file stands at the name.
 void answer(std::string id, std::string verdict);
 
 // Deletes <id>.flag in the marker directory (the entry itself, read-only or not).
@@ -18,7 +19,7 @@ void open_link(std::string url);
 // stays open afterwards.
 void start_fresh(std::string cwd);
 
-// The id names a file directly in the marker directory: no "/", "\", ":" or NUL.
+// The id names a file directly in the marker directory: no "/", ":" or NUL.
 bool is_plain_file_name(const std::string& id);
 
 }  // namespace vorn

@@ -42,7 +42,7 @@ double file_mtime_ms(std::string path) {
 
 std::string read_text_or_empty(std::string path) {
   if (!usable_path(path)) return {};
-  auto bytes = platform::read_regular_file(path);
+  auto bytes = platform::read_regular_file(path, kTextLimit);
   if (!bytes || !is_valid_utf8(*bytes)) return {};
   return std::move(*bytes);
 }
@@ -55,7 +55,7 @@ std::optional<std::string> next_file_name(platform::DirectoryListing& listing) {
       case platform::DirectoryListing::Step::Failed:
         return std::nullopt;
       case platform::DirectoryListing::Step::Entry:
-        if (entry.kind != platform::DirectoryEntry::Kind::Other) continue;
+        if (entry.kind != platform::DirectoryEntry::Kind::Regular) continue;
         return is_valid_utf8(entry.name) ? std::move(entry.name) : to_utf8_lossy(entry.name);
     }
   }

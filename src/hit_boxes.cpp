@@ -21,6 +21,19 @@ bool Hits::replace(const std::string& label, std::vector<HitBox> boxes) {
   return true;
 }
 
+void Hits::forget(const std::string& label) {
+  std::lock_guard lock(mutex_);
+  if (poisoned_ || !current_->contains(label)) return;
+  Breaker breaker{poisoned_};
+  auto next = std::make_shared<HitMap>(*current_);
+  next->erase(label);
+  current_ = std::move(next);
+}
+
+void forget_page_hit_boxes(const framework::HostHandle& host, const framework::Window& window) {
+  if (Hits* hits = framework::lookup_state<Hits>(host)) hits->forget(window.label);
+}
+
 std::shared_ptr<const HitMap> Hits::snapshot() const {
   static const auto kEmpty = std::make_shared<const HitMap>();
   std::lock_guard lock(mutex_);

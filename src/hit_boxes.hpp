@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/invoke.hpp"
+#include "framework/window.hpp"
 
 namespace vorn {
 
@@ -33,6 +34,8 @@ class Hits {
  public:
   // Replaces the label's list; false (nothing stored) when the lock is broken.
   bool replace(const std::string& label, std::vector<HitBox> boxes);
+  // Drops the label's list, so its window has no targets until its page sends some.
+  void forget(const std::string& label);
   // The current version of the whole map, which later replacements leave as it is; an empty map
   // when the lock is broken.
   std::shared_ptr<const HitMap> snapshot() const;
@@ -62,6 +65,10 @@ class Hits {
   std::shared_ptr<const HitMap> current_ = std::make_shared<const HitMap>();
   bool poisoned_ = false;
 };
+
+// The page-load hook: a new document in a window starts with no targets, whatever the document
+// before it had sent.
+void forget_page_hit_boxes(const framework::HostHandle& host, const framework::Window& window);
 
 }  // namespace vorn
 

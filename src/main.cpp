@@ -1,8 +1,11 @@
 // The desk host's entry: the built-in application context on the desktop backend.
 #include "context/app_context.hpp"
 #include "context/embedded.hpp"
+#include "platform/standard_streams.hpp"
 #include "startup.hpp"
 
 int main() {
+  // Before the toolkit opens its display connection, which would otherwise take a closed 2.
+  vorn::platform::keep_standard_streams_open();
   vorn::run_host(&context::page_files(), context::context_thread_entry);
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "marker_folder.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "text_utf8.hpp"
@@ -11,7 +12,7 @@ namespace vorn {
 
 std::string join_marker_path(std::string_view folder, std::string_view name) {
   std::string path(folder);
-  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  if (!path.empty() && path.back() != '/') path += '/';
   path.append(name);
   return path;
 }
@@ -24,9 +25,9 @@ std::string resolve_marker_dir() {
 
 void touch_alive() {
   const std::string folder = resolve_marker_dir();
-  // A failure to create the folder is dropped; the write below then fails on its own.
+  // A failure to create the folder is dropped; opening it then fails on its own.
   platform::create_directories(folder);
-  platform::write_file(join_marker_path(folder, ".alive"), std::string());
+  if (auto handle = open_marker_folder(folder)) handle->write_file(".alive", {});
 }
 
 void heartbeat_loop() {

@@ -10,10 +10,11 @@ namespace vorn {
 std::string resolve_marker_dir();
 
 // Appends a file name to a folder text, with a "/" between them unless the folder already ends
-// with "/" or "\".
+// with one. A backslash is an ordinary character.
 std::string join_marker_path(std::string_view folder, std::string_view name);
 
-// Creates the marker directory with its parents, then writes the empty ".alive" file. Silent.
+// Creates the marker directory with its parents (mode 0700), then, when the folder may be used,
+// writes the empty ".alive" file in it. Silent but for a refusal.
 void touch_alive();
 
 // Body of the heartbeat thread: touch_alive, then 4 s of sleep, forever.

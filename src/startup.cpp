@@ -94,6 +94,9 @@ void run_host(const framework::PageFiles* page_files, const ContextThreadBody& c
     framework::manage_state(builder, std::make_shared<Hits>());
     framework::register_command_handler(builder, command_dispatcher);
     framework::register_setup_hook(builder, setup_desk);
+    framework::register_page_load_hook(builder, forget_page_hit_boxes);
+    // A signal to end (logout, Ctrl-C, kill) ends Vorn as "Quit Vorn" does.
+    framework::exit_on_end_signals(builder, 0);
     framework::AppContext context = build_context_on_own_thread(page_files, context_thread_body);
     auto app = framework::build_app(std::move(builder), std::move(context));
     if (!app) framework::fail_fatally("vorn: failed to start: " + app.error().message);

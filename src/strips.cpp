@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "hit_boxes.hpp"
+
 namespace vorn {
 
 std::string strip_label(std::size_t index) { return "strip" + std::to_string(index); }
@@ -34,7 +36,11 @@ void sync_strips(const framework::HostHandle& host) {
     auto window = framework::find_window(host, strip_label(i));
     if (!window) {
       auto built = framework::build_web_window(host, strip_window_settings(i, monitor));
-      if (built) (void)framework::set_pass_through(host, built.value(), true);
+      if (built) {
+        // Targets a closed window of this label left behind are not the new window's.
+        forget_page_hit_boxes(host, built.value());
+        (void)framework::set_pass_through(host, built.value(), true);
+      }
       continue;  // a failed build is tried again next pass
     }
     // Read both measures first; a measure that cannot be read counts as a mismatch.

@@ -21,4 +21,14 @@ AppBuilder& register_setup_hook(AppBuilder& builder, SetupHook hook) {
   return builder;
 }
 
+AppBuilder& register_page_load_hook(AppBuilder& builder, PageLoadHook hook) {
+  builder.page_load_hook = std::move(hook);
+  return builder;
+}
+
+AppBuilder& exit_on_end_signals(AppBuilder& builder, std::int32_t code) {
+  builder.end_signal_exit_code = code;
+  return builder;
+}
+
 }  // namespace framework

@@ -103,6 +103,8 @@ Result<App> build_app(AppBuilder&& builder, AppContext&& context) {
   core->state = std::move(builder.state);
   core->command_handler = std::move(builder.command_handler);
   core->setup_hook = std::move(builder.setup_hook);
+  core->page_load_hook = std::move(builder.page_load_hook);
+  core->end_signal_exit_code = builder.end_signal_exit_code;
   core->context = std::move(context);
   prepare_web_context(*core);
   return App(HostHandle(core));
@@ -112,6 +114,7 @@ void run_app(App&& app, RunCallback on_event) {
   std::shared_ptr<AppCore> core = app.handle().core().self.lock();
   core->on_event = std::move(on_event);
   g_idle_add_full(G_PRIORITY_HIGH, on_loop_ready, core.get(), nullptr);
+  watch_end_signals(*core);
   gtk_main();
   core->loop_gone.store(true);
   RunEvent exit_event;

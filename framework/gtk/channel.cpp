@@ -235,7 +235,11 @@ void free_channel_signals(gpointer data, GClosure*) { delete static_cast<Channel
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* signals = static_cast<ChannelSignals*>(data);
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  if (WebWindow* window = signals->core->window_by_id(signals->window_id)) window->listeners.clear();
+  AppCore& core = *signals->core;
+  WebWindow* window = core.window_by_id(signals->window_id);
+  if (window == nullptr) return;
+  window->listeners.clear();
+  if (core.page_load_hook) core.page_load_hook(core.handle(), Window{window->label, window->id});
 }
 
 // A crashed web process leaves an empty strip; load the page again.

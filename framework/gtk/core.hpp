@@ -40,6 +40,8 @@ class AppCore {
   StateRegistry state;
   CommandHandler command_handler;
   SetupHook setup_hook;
+  PageLoadHook page_load_hook;
+  std::optional<std::int32_t> end_signal_exit_code;
   AppContext context;
   RunCallback on_event;
   std::weak_ptr<AppCore> self;
@@ -101,5 +103,7 @@ void attach_page_channel(AppCore& core, WebWindow& window, WebKitUserContentMana
 void raise_run_event(AppCore& core, RunEvent& event);
 // Removes the icon files written for StatusNotifier hosts (tray.cpp); called at exit.
 void remove_tray_files(AppCore& core);
+// Watches for the end signals on the main loop when the builder asked for it (end_signals.cpp).
+void watch_end_signals(AppCore& core);
 
 }  // namespace framework

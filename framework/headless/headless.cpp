@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -28,6 +29,8 @@ class AppCore : public std::enable_shared_from_this<AppCore> {
   StateRegistry state;
   CommandHandler command_handler;
   SetupHook setup_hook;
+  PageLoadHook page_load_hook;
+  std::optional<std::int32_t> end_signal_exit_code;
   AppContext context;
   RunCallback on_event;
   std::vector<MenuEventHandler> menu_handlers;
@@ -132,6 +135,8 @@ Result<App> build_app(AppBuilder&& builder, AppContext&& context) {
   core->state = std::move(builder.state);
   core->command_handler = std::move(builder.command_handler);
   core->setup_hook = std::move(builder.setup_hook);
+  core->page_load_hook = std::move(builder.page_load_hook);
+  core->end_signal_exit_code = builder.end_signal_exit_code;
   core->context = std::move(context);
   core->loop_thread = std::this_thread::get_id();
   {
@@ -508,6 +513,25 @@ void user_closes(const HostHandle& host, const std::string& label) {
   Window handle = it->second.handle;
   (void)close_web_window(host, handle);
   run_pending(host);
+}
+
+void load_document(const HostHandle& host, const std::string& label) {
+  AppCore& core = core_of(host);
+  auto it = core.world.windows.find(label);
+  if (it == core.world.windows.end()) return;
+  it->second.page_listeners.clear();
+  if (core.page_load_hook) core.page_load_hook(host, it->second.handle);
+}
+
+void receive_end_signal(const HostHandle& host, int signal) {
+  AppCore& core = core_of(host);
+  if (core.end_signal_exit_code) {
+    ask_exit(host, *core.end_signal_exit_code);
+    return;
+  }
+  // Not handled: the signal's default action ends the process, as it would for real.
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
 }
 
 void choose_menu_item(const HostHandle& host, const std::string& id) {

@@ -4,6 +4,7 @@
 import { speciesFor, seedPhase, isShiny, movingMoods } from './species.js';
 import { spriteAspect, hangTop, urgencyOf } from './layout.js';
 import { askButton } from './targets.jsx';
+import { shownText } from './shown_text.js';
 
 const squashTable = new Map([
   ['ember', { amplitude: 0.018, speed: 7.5 }],
@@ -132,7 +133,7 @@ export function ToolLabel({ x, y, text, maxW }) {
         pointerEvents: 'none',
       }}
     >
-      {text}
+      {shownText(text)}
     </div>
   );
 }
@@ -172,9 +173,9 @@ export function HoverCard({ x, y, a, species }) {
         boxShadow: '0 6px 18px rgba(0,0,0,.5)',
       }}
     >
-      <div style={{ fontWeight: 700 }}>{cardTitle(a)}</div>
-      <div style={{ opacity: 0.6, fontSize: 10 }}>{cardDetails(a, species)}</div>
-      {a.repoURL !== '' && <div style={{ opacity: 0.45, fontSize: 10 }}>{cardAddress(a.repoURL)}</div>}
+      <div style={{ fontWeight: 700 }}>{shownText(cardTitle(a))}</div>
+      <div style={{ opacity: 0.6, fontSize: 10 }}>{shownText(cardDetails(a, species))}</div>
+      {a.repoURL !== '' && <div style={{ opacity: 0.45, fontSize: 10 }}>{shownText(cardAddress(a.repoURL))}</div>}
     </div>
   );
 }

@@ -10,8 +10,9 @@ export function trimText(text) {
   return text.trim();
 }
 
+// Only "/" separates path parts: a backslash is part of a folder's name.
 export function joinMarkerPath(dir, name) {
-  return dir.endsWith('/') || dir.endsWith('\\') ? dir + name : dir + '/' + name;
+  return dir.endsWith('/') ? dir + name : dir + '/' + name;
 }
 
 export async function readOrDefault(files, path) {

@@ -6,6 +6,7 @@ import {
 import { commonSpecies, rareSpecies, speciesFor, seedPhase } from '../src/species.js';
 import { layoutRow, placePet, spriteAspect } from '../src/layout.js';
 import { agent, child } from './agents.js';
+import { shownText } from '../src/shown_text.js';
 
 // Static markup is enough to read element order, sources, styles and texts; the
 // server renderer's image preload hints are not part of the drawing.
@@ -174,6 +175,28 @@ describe('ToolLabel and HoverCard', () => {
     const out = html(<HoverCard x={5} y={6} a={agent('a', fields)} species="ember" />);
     expect([...out.matchAll(/<div style="[^"]*">([^<]*)<\/div>/g)].map((m) => m[1])).toEqual(lines);
     expect(out.startsWith('<div style="position:absolute;left:5px;top:6px;transform:translate(-50%,-100%);background:rgba(12,11,16,.92);border:1px solid rgba(255,255,255,.12);border-radius:8px;padding:6px 9px;pointer-events:none;white-space:nowrap;font:500 11px ui-sans-serif, system-ui;color:#EAE6F0;box-shadow:0 6px 18px rgba(0,0,0,.5)">')).toBe(true);
+  });
+});
+
+describe('long texts', () => {
+  const huge = 'x'.repeat(1 << 20);
+  const drawnTexts = (out) => [...out.matchAll(/>([^<]+)</g)].map((m) => m[1]);
+
+  test('a megabyte tool, project or address is drawn as its first 200 characters and an ellipsis', () => {
+    const label = html(<ToolLabel x={0} y={0} text={huge} maxW={100} />);
+    expect(drawnTexts(label)).toEqual(['x'.repeat(200) + '\u2026']);
+    const card = html(<HoverCard x={0} y={0} a={agent('a', { project: huge, tool: huge, repoURL: 'https://' + huge })} species="ember" />);
+    const lines = drawnTexts(card);
+    expect(lines).toHaveLength(3);
+    for (const line of lines) expect(line.length).toBe(201);
+  });
+
+  test.each([
+    ['at the limit', 'a'.repeat(200), 'a'.repeat(200)],
+    ['a pair across the cut', 'a'.repeat(199) + '\u{1F600}b', 'a'.repeat(199) + '\u2026'],
+    ['a pair before the cut', 'a'.repeat(198) + '\u{1F600}b', 'a'.repeat(198) + '\u{1F600}\u2026'],
+  ])('%s', (_, text, drawn) => {
+    expect(shownText(text)).toBe(drawn);
   });
 });
 

@@ -12,7 +12,7 @@ describe('joinMarkerPath', () => {
     ['/tmp/vorn.agents', 'a', '/tmp/vorn.agents/a'],
     ['/tmp/vorn.agents/', 'a', '/tmp/vorn.agents/a'],
     ['C:\\Temp\\vorn.agents', 'a', 'C:\\Temp\\vorn.agents/a'],
-    ['C:\\Temp\\vorn.agents\\', 'a', 'C:\\Temp\\vorn.agents\\a'],
+    ['/srv/vorn.agents\\', 'a', '/srv/vorn.agents\\/a'],
     ['', 'a', '/a'],
   ])('%j + %j -> %j', (d, name, path) => {
     expect(joinMarkerPath(d, name)).toBe(path);

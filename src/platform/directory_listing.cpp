@@ -8,6 +8,19 @@
 #include <utility>
 
 namespace vorn::platform {
+namespace {
+
+// An entry whose type stays unknown counts as Other, never as a file.
+DirectoryEntry::Kind kind_of(unsigned char type) {
+  switch (type) {
+    case DT_REG: return DirectoryEntry::Kind::Regular;
+    case DT_DIR: return DirectoryEntry::Kind::Directory;
+    case DT_LNK: return DirectoryEntry::Kind::SymbolicLink;
+    default: return DirectoryEntry::Kind::Other;
+  }
+}
+
+}  // namespace
 
 std::optional<DirectoryListing> DirectoryListing::open(const std::string& path) {
   if (path.empty()) return std::nullopt;
@@ -35,17 +48,13 @@ DirectoryListing::Step DirectoryListing::next(DirectoryEntry& entry) {
     const char* name = record->d_name;
     if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
     entry.name.assign(name);
-    unsigned char type = record->d_type;
-    if (type == DT_UNKNOWN) {
+    entry.kind = kind_of(record->d_type);
+    if (record->d_type == DT_UNKNOWN) {
       // Some file systems leave the type out of the record: ask for the entry itself.
       struct stat info {};
-      if (::fstatat(::dirfd(handle_), name, &info, AT_SYMLINK_NOFOLLOW) == 0) {
-        type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISLNK(info.st_mode) ? DT_LNK : DT_REG;
-      }
+      if (::fstatat(::dirfd(handle_), name, &info, AT_SYMLINK_NOFOLLOW) == 0)
+        entry.kind = kind_of(IFTODT(info.st_mode));
     }
-    entry.kind = type == DT_DIR   ? DirectoryEntry::Kind::Directory
-                 : type == DT_LNK ? DirectoryEntry::Kind::SymbolicLink
-                                  : DirectoryEntry::Kind::Other;
     return Step::Entry;
   }
 }

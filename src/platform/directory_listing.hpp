@@ -8,7 +8,8 @@
 namespace vorn::platform {
 
 struct DirectoryEntry {
-  enum class Kind { Directory, SymbolicLink, Other };
+  // Other: a FIFO, socket or device.
+  enum class Kind { Regular, Directory, SymbolicLink, Other };
   std::string name;  // raw bytes as the file system keeps them
   Kind kind = Kind::Other;
 };

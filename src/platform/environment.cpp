@@ -1,5 +1,7 @@
 #include "platform/environment.hpp"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -35,5 +37,7 @@ std::string temporary_directory() {
   if (value && !value->empty()) return *value;
   return "/tmp";
 }
+
+uid_t effective_user() { return ::geteuid(); }
 
 }  // namespace vorn::platform

@@ -1,5 +1,7 @@
 #pragma once
-// Environment and temporary-directory queries.
+// Environment, temporary-directory and user queries.
+#include <sys/types.h>
+
 #include <optional>
 #include <string>
 
@@ -18,5 +20,8 @@ char* const* start_environment();
 
 // The system's temporary directory: TMPDIR when set and not empty, else "/tmp".
 std::string temporary_directory();
+
+// The user this process acts as when it touches files (its effective user id).
+uid_t effective_user();
 
 }  // namespace vorn::platform

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <stdexcept>
@@ -24,13 +25,14 @@ bool is_directory(const std::string& path) {
 
 namespace {
 
-// Reads until the end, into a buffer sized for `size_hint` bytes and grown when the file is longer.
-std::optional<std::string> read_to_end(int fd, std::size_t size_hint) {
+// Reads until the end, into a buffer sized for `size_hint` bytes and grown when the file is longer;
+// nothing once more than `limit` bytes have come.
+std::optional<std::string> read_to_end(int fd, std::size_t size_hint, std::size_t limit) {
   std::string bytes;
   bytes.resize(size_hint + 1);  // +1 sees the end in one read
   std::size_t used = 0;
   for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2 + 4096);
+    if (used == bytes.size()) bytes.resize(std::min(bytes.size() * 2 + 4096, limit + 1));
     ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
     if (got == 0) break;
     if (got < 0) {
@@ -38,6 +40,7 @@ std::optional<std::string> read_to_end(int fd, std::size_t size_hint) {
       return std::nullopt;
     }
     used += static_cast<std::size_t>(got);
+    if (used > limit) return std::nullopt;
   }
   bytes.resize(used);
   return bytes;
@@ -45,7 +48,7 @@ std::optional<std::string> read_to_end(int fd, std::size_t size_hint) {
 
 }  // namespace
 
-std::optional<std::string> read_regular_file(const std::string& path) {
+std::optional<std::string> read_regular_file(const std::string& path, std::size_t limit) {
   // Refuse special files before opening them at all (opening a device can have effects), then
   // check the opened file again in case the path changed in between.
   struct stat info {};
@@ -53,10 +56,11 @@ std::optional<std::string> read_regular_file(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<std::string> result;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    // No memory for the text (a huge or sparse file) answers nothing, like any failed read.
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uint64_t>(info.st_size) <= limit) {
+    // No memory for the text answers nothing, like any failed read.
     try {
-      result = read_to_end(fd, static_cast<std::size_t>(info.st_size));
+      result = read_to_end(fd, static_cast<std::size_t>(info.st_size), limit);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -65,25 +69,6 @@ std::optional<std::string> read_regular_file(const std::string& path) {
   return result;
 }
 
-bool write_file(const std::string& path, const std::string& bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return false;
-  std::size_t done = 0;
-  bool ok = true;
-  while (done < bytes.size()) {
-    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(put);
-  }
-  return ::close(fd) == 0 && ok;
-}
-
-bool remove_entry(const std::string& path) { return ::unlink(path.c_str()) == 0; }
-
 bool create_directories(const std::string& path) {
   if (path.empty()) return false;
   std::string prefix;
@@ -91,7 +76,7 @@ bool create_directories(const std::string& path) {
   for (std::size_t i = 0; i <= path.size(); ++i) {
     if (i == path.size() || (path[i] == '/' && i > 0)) {
       prefix.assign(path, 0, i);
-      if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) return false;
+      if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
     }
   }
   return is_directory(path);

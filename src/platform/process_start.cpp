@@ -25,6 +25,8 @@ bool start_program(const std::string& program, const std::vector<std::string>& a
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attributes);
   if (working_directory) posix_spawn_file_actions_addchdir_np(&actions, working_directory->c_str());
+  // Only the standard streams reach the program: the host's own files and sockets stay here.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   // The child starts with no blocked signals and default dispositions, whatever this thread has.
   sigset_t none, defaults;
   sigemptyset(&none);

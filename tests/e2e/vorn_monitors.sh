@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The vorn program on two monitors (Xorg with the dummy driver, openbox, a tint2 panel on each):
 # one strip per monitor on its work area, the follower drawing the leader's agents, monitors
-# switched off and on, and a change of the primary monitor.
+# switched off and on (a strip made again without agents takes no clicks), and a change of the
+# primary monitor.
 source "$(dirname "$0")/lib.sh"
 VORN="$E2E_BUILD/src/vorn"
 if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
@@ -47,5 +48,24 @@ randr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0
 check "its strip opens again" eventually 5 '[ "$(strips)" = "0 0 1920 1050;1920 0 1920 1050;" ]'
 check "the new follower draws the agents" \
   screenshot_until 15 vorn-second-monitor-back '[ "$(count_not_black "$shot" 2466 960 60 88)" -gt 200 ]'
+
+echo "--- a strip made again while no agent runs"
+read -r ax ay _ <<<"$(convert "$shot" -crop 1920x1080+1920+0 +repage png:- | colour_box png:- '#38B359')"
+randr --output DUMMY1 --off
+check "the second strip closes" eventually 5 '[ "$(strips)" = "0 0 1920 1050;" ]'
+find "$VORN_MARKER_DIR" -mindepth 1 ! -name .alive -delete
+check "the pets leave the first strip" \
+  screenshot_until 15 vorn-no-agents '[ "$(count_not_black "$shot" 0 900 1920 150)" -lt 50 ]'
+randr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0
+check "the second strip opens again" eventually 5 '[ "$(strips)" = "0 0 1920 1050;1920 0 1920 1050;" ]'
+again="$(big_windows vorn | awk '$2 == 1920 {print $1}')"
+if [ -n "${ax:-}" ] && [ -n "$again" ]; then
+  sleep 2  # its page is up and has drawn nothing
+  xdotool mousemove $((1920 + ax)) "$ay"
+  never_takes_mouse() { ! eventually 3 "takes_mouse $1"; }
+  check "where the old window's Allow was, the mouse passes through" never_takes_mouse "$again"
+else
+  fail "the follower's Allow button and the new strip found"
+fi
 
 e2e_finish

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include "actions.hpp"
 #include "platform/environment.hpp"
 #include "platform/process_start.hpp"
+#include "platform/standard_streams.hpp"
 #include "support.hpp"
 
 namespace {
@@ -62,7 +64,7 @@ TEST(Answer, WritesExactlyTheVerdictAndNothingForOtherTexts) {
   EXPECT_EQ(test::read(markers / "a1.ans"), "deny");
 
   for (const char* verdict : {"Allow", "allow ", "deny\n", "", "maybe"}) vorn::answer("a2", verdict);
-  for (const char* id : {"x/y", "x\\y", "c:y", "..\\up"}) vorn::answer(id, "allow");
+  for (const char* id : {"x/y", "c:y", "../up"}) vorn::answer(id, "allow");
   vorn::answer(std::string("a\0b", 3), "allow");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(markers.path()))
@@ -151,6 +153,40 @@ TEST(StartFresh, StartsNothingForWhatIsNotAFolder) {
   auto lines = stubs.lines(1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find(">" + std::filesystem::canonical(root.path()).string()), std::string::npos);
+}
+
+TEST(StartProgram, PassesOnlyTheStandardStreams) {
+  test::TempDir dir;
+  const std::string record = dir / "fds";
+  const int inheritable = ::open("/dev/null", O_RDONLY);  // no close-on-exec, as libraries leave some
+  ASSERT_GE(inheritable, 3);
+  ASSERT_TRUE(vorn::platform::start_program(
+      "/bin/sh", {"-c", "ls /proc/self/fd > \"$0.part\"; mv \"$0.part\" \"$0\"", record}));
+  for (int i = 0; i < 500 && !std::filesystem::exists(record); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ::close(inheritable);
+  // ls's own listing handle is the one entry above 2.
+  std::istringstream listed(test::read(record));
+  std::vector<int> fds;
+  for (int fd; listed >> fd;) fds.push_back(fd);
+  ASSERT_GE(fds.size(), 3u);
+  EXPECT_EQ(std::vector<int>(fds.begin(), fds.begin() + 3), (std::vector<int>{0, 1, 2}));
+  EXPECT_LE(fds.size(), 4u) << test::read(record);
+}
+
+TEST(StandardStreams, ClosedOnesAreOpenedOnDevNullBeforeAnythingElseTakesThem) {
+  EXPECT_EXIT(
+      {
+        ::close(0);
+        ::close(2);
+        vorn::platform::keep_standard_streams_open();
+        const int next = ::open("/dev/null", O_RDONLY);
+        char target[64] = {};
+        const bool null_at_2 = ::readlink("/proc/self/fd/2", target, sizeof target - 1) > 0 &&
+                               std::string(target) == "/dev/null";
+        ::_exit(next > 2 && null_at_2 && ::fcntl(0, F_GETFD) != -1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StartProgram, LeavesNoZombieBehind) {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -124,7 +125,21 @@ TEST(ReadText, AFileTooLargeForMemoryAnswersEmpty) {
   ::unlink(path);
 }
 
-TEST(ListDirFiles, ListsFilesButNeitherFoldersNorLinks) {
+TEST(ReadText, AnswersEmptyAboveTheSizeLimitWithoutReadingIt) {
+  test::TempDir dir;
+  const std::string at_limit(vorn::kTextLimit, 'a');
+  test::write(dir / "at-limit", at_limit);
+  test::write(dir / "one-more", at_limit + "b");
+  EXPECT_EQ(vorn::read_text_or_empty(dir / "at-limit"), at_limit);
+  EXPECT_EQ(vorn::read_text_or_empty(dir / "one-more"), "");
+  // A sparse 100 MB tool file as a runaway agent might leave it.
+  int fd = ::open((dir / "a.tool").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_EQ(::ftruncate(fd, 100'000'000), 0);
+  ::close(fd);
+  EXPECT_EQ(vorn::read_text_or_empty(dir / "a.tool"), "");
+}
+
+TEST(ListDirFiles, ListsRegularFilesOnly) {
   test::TempDir dir;
   test::write(dir / "a", "");
   test::write(dir / "a.tool", "");
@@ -132,6 +147,15 @@ TEST(ListDirFiles, ListsFilesButNeitherFoldersNorLinks) {
   ::mkdir((dir / "s").c_str(), 0755);
   ASSERT_EQ(::symlink((dir / "a").c_str(), (dir / "l").c_str()), 0);
   ASSERT_EQ(::symlink((dir / "s").c_str(), (dir / "j").c_str()), 0);
+  // Neither a FIFO, a socket nor a device is an agent.
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  (dir / "sock").copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(sock);
+  (void)::mknod((dir / "dev").c_str(), S_IFCHR | 0600, makedev(1, 3));  // where the system allows
   auto names = vorn::list_dir_files(dir.path());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{".alive", "a", "a.tool"}));

@@ -37,7 +37,7 @@ TEST(MarkerDir, TakesTheVariableWhenUsableElseTheTemporaryFolder) {
 TEST(MarkerDir, JoinAddsASlashOnlyWhenNeeded) {
   EXPECT_EQ(vorn::join_marker_path("/a", ".alive"), "/a/.alive");
   EXPECT_EQ(vorn::join_marker_path("/a/", ".alive"), "/a/.alive");
-  EXPECT_EQ(vorn::join_marker_path("/a\\", ".alive"), "/a\\.alive");
+  EXPECT_EQ(vorn::join_marker_path("/a\\", ".alive"), "/a\\/.alive");  // an ordinary character
 }
 
 TEST(Heartbeat, CreatesTheFolderWithParentsAndTruncatesTheFile) {
@@ -47,6 +47,10 @@ TEST(Heartbeat, CreatesTheFolderWithParentsAndTruncatesTheFile) {
   vorn::touch_alive();
   EXPECT_EQ(test::read(folder + "/.alive"), "");
   struct stat info {};
+  for (const std::string& made : {root / "deep", root / "deep/er", folder}) {
+    ASSERT_EQ(::stat(made.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << made;
+  }
   ASSERT_EQ(::stat((folder + "/.alive").c_str(), &info), 0);
 
   test::write(folder + "/.alive", "someone else's text");

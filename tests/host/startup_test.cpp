@@ -1,6 +1,9 @@
 // The whole start-up path on the headless backend, each case in a child process that must end.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <thread>
 
 #include "startup.hpp"
@@ -51,23 +54,51 @@ TEST_F(Startup, AFailingSetupHookEndsWith101WithBothPrefixes) {
       "no notification area");
 }
 
+// Runs the host and, once it is up, the task on its event loop.
+[[noreturn]] void run_host_then(std::function<void(const framework::HostHandle&)> task) {
+  std::thread([task = std::move(task)] {
+    for (;;) {
+      if (auto host = framework::headless::latest_app()) {
+        (void)framework::post_to_event_loop(*host, [host = *host, task] { task(host); });
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }).detach();
+  vorn::run_host(nullptr, working_context);
+}
+
 TEST_F(Startup, QuitEndsTheRunningProgramWithZero) {
-  EXPECT_EXIT(
-      {
-        std::thread([] {
-          for (;;) {
-            if (auto host = framework::headless::latest_app()) {
-              (void)framework::post_to_event_loop(*host, [host = *host] {
+  EXPECT_EXIT(run_host_then([](const framework::HostHandle& host) {
                 framework::headless::choose_menu_item(host, "quit");
-              });
-              return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-          }
-        }).detach();
-        vorn::run_host(nullptr, working_context);
-      },
-      ::testing::ExitedWithCode(0), "");
+              }),
+              ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(Startup, ASignalToEndEndsItAsQuitDoes) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    EXPECT_EXIT(run_host_then([signal](const framework::HostHandle& host) {
+                  framework::headless::receive_end_signal(host, signal);
+                }),
+                ::testing::ExitedWithCode(0), "")
+        << strsignal(signal);
+  }
+}
+
+TEST_F(Startup, ANewDocumentStartsWithoutTheTargetsItsWindowHadBefore) {
+  // The outcome is the exit code: 0 when the new document's window has no boxes left.
+  EXPECT_EXIT(run_host_then([](const framework::HostHandle& host) {
+                framework::WindowSettings settings;
+                settings.label = "strip0";
+                (void)framework::build_web_window(host, settings);
+                (void)framework::headless::invoke(host, "strip0", "set_hitboxes",
+                                                  framework::Json{{"boxes", {{1, 2, 3, 4}}}});
+                auto* hits = framework::lookup_state<vorn::Hits>(host);
+                const bool stored = hits->snapshot()->contains("strip0");
+                framework::headless::load_document(host, "strip0");
+                framework::ask_exit(host, stored && !hits->snapshot()->contains("strip0") ? 0 : 3);
+              }),
+              ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

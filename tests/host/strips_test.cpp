@@ -104,6 +104,22 @@ TEST_F(Strips, MovedOrClosedWindowsArePutBackAndUnreadableMeasuresCountAsMismatc
   EXPECT_EQ(labels(), (std::vector<std::string>{"strip0", "strip1"}));
 }
 
+TEST_F(Strips, AWindowMadeAgainStartsWithoutTheTargetsOfTheOneBefore) {
+  world().monitors = {monitor(0, 0, 1920, 1080)};
+  framework::headless::user_closes(app.host(), "strip1");
+  app.hits->replace("strip0", {{100, 1000, 50, 90}});
+  app.hits->replace("strip1", {{300, 1000, 50, 90}});
+  framework::headless::user_closes(app.host(), "strip0");  // unplugged...
+  sync();                                                 // ...and back
+  EXPECT_EQ(labels(), std::vector<std::string>{"strip0"});
+  EXPECT_FALSE(app.hits->snapshot()->contains("strip0"));
+
+  // A new document in a window that stays (a reload after the web process ended) starts empty too.
+  app.hits->replace("strip0", {{100, 1000, 50, 90}});
+  framework::headless::load_document(app.host(), "strip0");
+  EXPECT_FALSE(app.hits->snapshot()->contains("strip0"));
+}
+
 TEST_F(Strips, TheSyncLoopPostsTicksThatRunOnTheLoopThread) {
   world().monitors = {monitor(0, 0, 100, 100)};
   std::thread([host = app.host().clone()] { vorn::strip_sync_loop(host); }).detach();

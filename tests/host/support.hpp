@@ -43,7 +43,8 @@ inline std::string read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// An application with Hits and the dispatcher, started on this thread (no setup hook).
+// An application with Hits, the dispatcher and the page-load hook, started on this thread (no
+// setup hook).
 struct HeadlessApp {
   std::shared_ptr<vorn::Hits> hits = std::make_shared<vorn::Hits>();
   std::optional<framework::App> app;
@@ -52,6 +53,7 @@ struct HeadlessApp {
     auto builder = framework::new_app_builder();
     if (with_hits) framework::manage_state(builder, hits);
     framework::register_command_handler(builder, vorn::command_dispatcher);
+    framework::register_page_load_hook(builder, vorn::forget_page_hit_boxes);
     auto built = framework::build_app(std::move(builder), framework::AppContext{});
     app.emplace(std::move(built).value());
     (void)framework::headless::start(*app, vorn::on_run_event);

@@ -16,6 +16,7 @@ namespace framework {
 struct AppContext;   // context.hpp
 class InvokeCall;    // invoke.hpp
 class AppCore;       // defined by the backend
+struct Window;       // window.hpp
 
 // A cloneable handle to the running application. Every thread that reaches the framework holds
 // its own clone; copying is cloning.
@@ -46,11 +47,17 @@ class App;
 using CommandHandler = std::function<bool(InvokeCall&& call)>;
 using SetupHook = std::function<Status(App& app)>;
 using RunCallback = std::function<void(const HostHandle& host, RunEvent& event)>;
+// Runs on the event-loop thread whenever a window's page starts a new document: its first one and
+// every later one (a reload, the page loaded again after its web process ended).
+using PageLoadHook = std::function<void(const HostHandle& host, const Window& window)>;
 
 struct AppBuilder {
   StateRegistry state;
   CommandHandler command_handler;  // default: handles nothing
   SetupHook setup_hook;            // default: does nothing and succeeds
+  PageLoadHook page_load_hook;     // default: none
+  // When set, SIGTERM, SIGINT and SIGHUP ask the event loop to exit with this code.
+  std::optional<std::int32_t> end_signal_exit_code;
 };
 
 // The application being started or running.
@@ -72,6 +79,11 @@ AppBuilder& manage_state(AppBuilder& builder, std::shared_ptr<T> state) {
 }
 AppBuilder& register_command_handler(AppBuilder& builder, CommandHandler handler);
 AppBuilder& register_setup_hook(AppBuilder& builder, SetupHook hook);
+AppBuilder& register_page_load_hook(AppBuilder& builder, PageLoadHook hook);
+// SIGTERM, SIGINT and SIGHUP (logout, Ctrl-C in the terminal) then end the application as
+// ask_exit(host, code) does. They are handled on the event loop, not in a signal handler; one that
+// the process was started ignoring (nohup) stays ignored.
+AppBuilder& exit_on_end_signals(AppBuilder& builder, std::int32_t code);
 
 // Builds the application from the builder and the application context (which it takes over).
 Result<App> build_app(AppBuilder&& builder, AppContext&& context);

@@ -93,6 +93,14 @@ Result<Json> invoke(const HostHandle& host, const std::string& label, const std:
 // The user closes a window (an exit request without a code follows when it was the last).
 void user_closes(const HostHandle& host, const std::string& label);
 
+// The window's page starts a new document: its listeners are gone and the page-load hook runs.
+// (A built window has loaded none until this is called.)
+void load_document(const HostHandle& host, const std::string& label);
+
+// The process receives SIGTERM, SIGINT or SIGHUP; call it on the event-loop thread. Without
+// exit_on_end_signals the signal's default action ends the process.
+void receive_end_signal(const HostHandle& host, int signal);
+
 // The user chooses a tray menu item.
 void choose_menu_item(const HostHandle& host, const std::string& id);
 

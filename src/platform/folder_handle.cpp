@@ -1,0 +1,93 @@
+#include "platform/folder_handle.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace vorn::platform {
+namespace {
+
+void classify_failure(const std::string& path, int error, FolderHandle::Opening& opening) {
+  using Failure = FolderHandle::Failure;
+  if (error == ENOENT) {
+    opening.failure = Failure::Missing;
+    return;
+  }
+  struct stat entry {};
+  if (::lstat(path.c_str(), &entry) != 0) return;
+  opening.failure = S_ISLNK(entry.st_mode)    ? Failure::SymbolicLink
+                    : !S_ISDIR(entry.st_mode) ? Failure::NotAFolder
+                                              : Failure::Unreachable;
+  if (opening.failure == Failure::Unreachable) opening.entry = entry;
+}
+
+bool write_all(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+FolderHandle::Opening FolderHandle::open(const std::string& path) {
+  Opening opening;
+  if (path.empty()) {
+    opening.failure = Failure::Missing;
+    return opening;
+  }
+  // O_DIRECTORY refuses a FIFO or device before it is opened, so opening one has no effect.
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    classify_failure(path, errno, opening);
+    return opening;
+  }
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) {
+    ::close(fd);
+    return opening;
+  }
+  opening.handle.emplace(FolderHandle(fd, status));
+  return opening;
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), status_(other.status_) {}
+
+FolderHandle::~FolderHandle() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool FolderHandle::write_file(const std::string& name, std::string_view bytes) const {
+  // Look before opening: opening a device can have effects of its own.
+  struct stat entry {};
+  if (::fstatat(fd_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(entry.st_mode)) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  // No O_TRUNC: only a file confirmed regular after opening is emptied. O_NONBLOCK keeps a FIFO
+  // swapped in meanwhile from blocking the open.
+  int fd = ::openat(fd_, name.c_str(),
+                    O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = ::fstat(fd, &entry) == 0 && S_ISREG(entry.st_mode) && ::ftruncate(fd, 0) == 0 &&
+            write_all(fd, bytes);
+  // An empty write changes no time by itself: the heartbeat relies on a fresh one.
+  if (ok && bytes.empty()) ok = ::futimens(fd, nullptr) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+bool FolderHandle::remove_file(const std::string& name) const {
+  return ::unlinkat(fd_, name.c_str(), 0) == 0;
+}
+
+}  // namespace vorn::platform

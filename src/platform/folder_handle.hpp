@@ -1,0 +1,52 @@
+#pragma once
+// An open handle of one folder. Files named in it are reached through the handle, so a folder
+// swapped for a link after it was opened redirects nothing.
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vorn::platform {
+
+class FolderHandle {
+ public:
+  // Why a folder could not be opened.
+  enum class Failure { Missing, SymbolicLink, NotAFolder, Unreachable };
+  struct Opening;
+
+  // Opens the folder at the path itself: a symbolic link there is not followed (a link among the
+  // parents is). Never blocks on a FIFO or device standing at the path.
+  static Opening open(const std::string& path);
+
+  FolderHandle(FolderHandle&& other) noexcept;
+  FolderHandle& operator=(FolderHandle&&) = delete;
+  FolderHandle(const FolderHandle&) = delete;
+  ~FolderHandle();
+
+  // The folder's status as the open handle sees it (owner, permission bits).
+  const struct stat& status() const { return status_; }
+
+  // Makes the bytes the whole content of the named file when it is a regular file or missing
+  // (then created). A link, FIFO, socket, device or folder at the name is left alone: the write
+  // does nothing and never blocks. False when nothing was written.
+  bool write_file(const std::string& name, std::string_view bytes) const;
+
+  // Removes the named entry itself (a link, not its target; never a folder); false on failure.
+  bool remove_file(const std::string& name) const;
+
+ private:
+  FolderHandle(int fd, const struct stat& status) : fd_(fd), status_(status) {}
+  int fd_;
+  struct stat status_;
+};
+
+struct FolderHandle::Opening {
+  std::optional<FolderHandle> handle;
+  Failure failure = Failure::Unreachable;  // meaningful only without a handle
+  // For an Unreachable folder: its entry, when it could be looked at (an unreadable folder's
+  // owner and permissions).
+  std::optional<struct stat> entry;
+};
+
+}  // namespace vorn::platform
