@@ -19,6 +19,23 @@ std::optional<std::string> marker_folder_refusal(const struct stat& status, uid_
 
 namespace {
 
+// The folder as it goes into the one-line notice: control characters (a line break in a folder
+// name, say) are written as escapes so the notice stays one line.
+std::string one_line(const std::string& text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (const unsigned char c : text) {
+    if (c >= 0x20 && c != 0x7f && c != '\\') {
+      shown += static_cast<char>(c);
+      continue;
+    }
+    char escape[5];
+    std::snprintf(escape, sizeof escape, "\\x%02x", c);
+    shown += escape;
+  }
+  return shown;
+}
+
 // The last refusal written, so the heartbeat and every scan pass do not repeat it. Shared by the
 // heartbeat thread and the event loop.
 class RefusalNotice {
@@ -29,7 +46,7 @@ class RefusalNotice {
     said_ = true;
     folder_ = folder;
     reason_ = reason;
-    const std::string line = "vorn: not using the marker folder " + folder + ": " + reason + "\n";
+    const std::string line = "vorn: not using the marker folder " + one_line(folder) + ": " + reason + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }

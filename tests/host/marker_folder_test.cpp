@@ -102,7 +102,9 @@ TEST(MarkerFolder, IsUsedOnlyWhenItIsTheUsersOwnAndNobodyElseMayWriteToIt) {
     if (std::filesystem::is_directory(inside)) {
       EXPECT_FALSE(std::filesystem::exists(inside + "/.alive")) << c.name;
       EXPECT_FALSE(std::filesystem::exists(inside + "/a1.ans")) << c.name;
-      if (inside == folder) EXPECT_TRUE(std::filesystem::exists(inside + "/a1.flag")) << c.name;
+      if (inside == folder) {
+        EXPECT_TRUE(std::filesystem::exists(inside + "/a1.flag")) << c.name;
+      }
     }
     // Only the marker folder's own listing is refused, and marker_dir still names it.
     EXPECT_EQ(framework::headless::invoke(app.host(), "strip0", "marker_dir").value(), Json(folder));
@@ -134,6 +136,16 @@ TEST(MarkerFolder, SaysWhyOnceAndAgainOnlyWhenTheReasonChangesOrTheFolderWasFixe
   EXPECT_TRUE(std::filesystem::exists(folder + "/.alive")) << "a fixed folder is taken up";
   ::chmod(folder.c_str(), 0777);
   EXPECT_EQ(beats(2), refusal(folder, "other users may write to it"));
+}
+
+TEST(MarkerFolder, TheNoticeStaysOneLineWhateverTheFolderIsCalled) {
+  test::TempDir root;
+  const std::string folder = root / "two\nlines\\";
+  ::mkdir(folder.c_str(), 0777);
+  ::chmod(folder.c_str(), 0777);
+  ::setenv("VORN_MARKER_DIR", folder.c_str(), 1);
+  const std::string said = stderr_of([] { vorn::touch_alive(); });
+  EXPECT_EQ(said, refusal(root.path() + "/two\\x0alines\\x5c", "other users may write to it"));
 }
 
 TEST(MarkerFolder, BelongsToTheEffectiveUser) {
