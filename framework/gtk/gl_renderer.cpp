@@ -46,4 +46,8 @@ bool display_has_gpu_renderer(GdkDisplay* display) {
   return gpu;
 }
 
+void choose_web_drawing(GdkDisplay* display) {
+  if (!display_has_gpu_renderer(display)) g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+}
+
 }  // namespace framework

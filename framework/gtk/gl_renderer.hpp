@@ -15,4 +15,10 @@ bool is_software_renderer(std::string_view renderer);
 // (no GLX, no such extension, not X11) counts as software.
 bool display_has_gpu_renderer(GdkDisplay* display);
 
+// Before the first web view: on a software renderer the web processes draw without compositing
+// at all (the acceleration policy alone still leaves WebKit's compositing paths in play, and where
+// GL cannot reach the display, as on Xorg with the dummy driver, pages then draw nothing). A
+// value the user set is kept.
+void choose_web_drawing(GdkDisplay* display);
+
 }  // namespace framework

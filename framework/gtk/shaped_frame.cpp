@@ -18,7 +18,15 @@ GdkWindow* x11_window_of(GtkWidget* window) {
   return gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window) ? gdk_window : nullptr;
 }
 
+GdkFilterReturn drop_visibility(GdkXEvent* native, GdkEvent*, gpointer) {
+  return static_cast<XEvent*>(native)->type == VisibilityNotify ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+}
+
 }  // namespace
+
+void ShapedFrame::ignore_visibility(GtkWidget* window) {
+  if (GdkWindow* gdk_window = x11_window_of(window)) gdk_window_add_filter(gdk_window, drop_visibility, nullptr);
+}
 
 ShapedFrame::~ShapedFrame() { release(); }
 

@@ -24,6 +24,10 @@ class ShapedFrame {
   // Empty shape: nothing covers the desktop until a frame is drawn. No shape: the whole window.
   static void set_empty_shape(GtkWidget* window);
   static void remove_shape(GtkWidget* window);
+  // The X server calls a window with an empty shape fully obscured, and a page told it is hidden
+  // may stop drawing: the shape would then never grow again. Drops those notices for the
+  // realized `window`.
+  static void ignore_visibility(GtkWidget* window);
 
  private:
   bool fit_image(int width, int height, int scale);

@@ -113,9 +113,11 @@ gboolean on_window_mapped(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
-// A shaped strip starts with an empty shape, so that nothing covers the desktop before its first frame.
-void on_window_realized(GtkWidget*, gpointer data) {
+// A shaped strip starts with an empty shape, so that nothing covers the desktop before its first
+// frame; a strip may be shaped later on, so its page is never told it is hidden.
+void on_window_realized(GtkWidget* window, gpointer data) {
   auto* signals = static_cast<WindowSignals*>(data);
+  ShapedFrame::ignore_visibility(window);
   WebWindow* entry = signals->core->window_by_id(signals->id);
   if (entry != nullptr && entry->shaped) ShapedFrame::set_empty_shape(entry->window);
 }

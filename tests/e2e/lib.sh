@@ -12,7 +12,6 @@ E2E_PIDS=()
 # ImageMagick's own tools, whatever else PATH holds under those names.
 convert() { /usr/bin/convert "$@"; }
 import() { /usr/bin/import "$@"; }
-export WEBKIT_DISABLE_COMPOSITING_MODE=1
 export NO_AT_BRIDGE=1
 
 e2e_cleanup() {
@@ -111,6 +110,7 @@ CONF
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
+  xsetroot -solid black  # a plain desktop: what the strip draws over it is easy to count
   tint2 -c "$E2E_TMP/config/tint2/tint2rc" >"$E2E_TMP/tint2.log" 2>&1 &
   E2E_PANEL_PID=$!
   E2E_PIDS+=($E2E_PANEL_PID)
@@ -259,4 +259,61 @@ takes_mouse() {
   under="$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')"
   frame="$(( $(frame_of "$1") ))"
   [ "$under" = "$1" ] || [ "$under" = "$frame" ]
+}
+
+# count_not_colour PNG HEX X Y W H: the number of pixels in the rectangle that differ from the colour.
+count_not_colour() {
+  convert "$1" -crop "$5x$6+$3+$4" +repage -fill black -fuzz 4% -opaque "$2" -fill white +opaque black \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Whether a compositing manager owns the screen (GDK asks the X server for _NET_WM_CM_S0's owner).
+composited() {
+  /usr/bin/python3 -c 'import gi, sys
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+Gdk.init([])
+sys.exit(0 if Gdk.Screen.get_default().is_composited() else 1)' 2>/dev/null
+}
+
+# start_wallpaper HEX: a desktop window in one colour under every other window, as file managers
+# draw desktops (compositors paint their own root background, so the root's colour does not show).
+start_wallpaper() {
+  /usr/bin/python3 -c 'import gi, sys
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk, Gdk
+window = Gtk.Window(title="wallpaper")
+window.set_type_hint(Gdk.WindowTypeHint.DESKTOP)
+window.move(0, 0)
+window.set_default_size(Gdk.Screen.width(), Gdk.Screen.height())
+colour = Gdk.RGBA(); colour.parse(sys.argv[1])
+window.connect("draw", lambda w, cr: (Gdk.cairo_set_source_rgba(cr, colour), cr.paint()))
+window.connect("destroy", Gtk.main_quit)
+window.show()
+Gtk.main()' "$1" >>"$E2E_TMP/wallpaper.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 xdotool search --onlyvisible --name '^wallpaper$'
+}
+
+# start_compositor picom|xcompmgr: a compositing manager from Debian, as a user starts it (no GL).
+start_compositor() {
+  case "$1" in
+    picom) picom --backend xrender --config /dev/null >>"$E2E_TMP/compositor.log" 2>&1 & ;;
+    xcompmgr) xcompmgr >>"$E2E_TMP/compositor.log" 2>&1 & ;;
+  esac
+  E2E_COMPOSITOR_PID=$!
+  E2E_PIDS+=($E2E_COMPOSITOR_PID)
+  wait_for 10 composited
+}
+stop_compositor() {
+  kill "$E2E_COMPOSITOR_PID"; wait "$E2E_COMPOSITOR_PID" 2>/dev/null || true
+  wait_for 10 sh -c '! composited'
+}
+
+# remember_desktop: a screenshot of the desktop before vorn draws on it, for count_changed.
+remember_desktop() { import -window root "$E2E_TMP/desktop.png"; }
+# count_changed PNG X Y W H: the number of pixels in the rectangle that differ from the remembered desktop.
+count_changed() {
+  convert "$E2E_TMP/desktop.png" "$1" -crop "$4x$5+$2+$3" +repage -compose difference -composite \
+    -colorspace gray -threshold 4% -format '%[fx:round(mean*w*h)]' info:
 }
