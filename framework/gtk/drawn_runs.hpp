@@ -35,15 +35,40 @@ struct PixelArea {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Reusable buffers of the search: kept between frames so that a frame allocates nothing once they
-// have grown to the largest area seen.
-struct DrawnRuns {
-  std::vector<ShapeRect> rectangles;  // the result
-  std::vector<std::size_t> previous_row, current_row;
+// Rectangles built from horizontal runs, row by row: a run with the same columns as one in the row
+// above extends that rectangle downwards instead. Its buffers are kept between frames, so a frame
+// allocates nothing once they have grown to the largest area seen.
+class RunCollector {
+ public:
+  void clear() {
+    rectangles.clear();
+    previous_row_.clear();
+    current_row_.clear();
+    above_ = 0;
+  }
+  void add(int x, int y, int width);  // runs of a row come in order of x, rows in order of y
+  void end_row() {
+    previous_row_.swap(current_row_);
+    current_row_.clear();
+    above_ = 0;
+  }
+
+  std::vector<ShapeRect> rectangles;
+
+ private:
+  std::vector<std::size_t> previous_row_, current_row_;
+  std::size_t above_ = 0;
 };
 
-// The drawn pixels of `area` in an image of `stride` pixels per row, as horizontal runs; a run with
-// the same columns as one in the row above extends that rectangle downwards instead.
-void find_drawn_runs(const std::uint32_t* pixels, std::size_t stride, PixelArea area, DrawnRuns& out);
+// What one frame changes in the shape: pixels newly drawn and pixels no longer drawn.
+struct ShapeChanges {
+  RunCollector added, removed;
+};
+
+// Compares the pixels of `area` (an image of `stride` pixels per row) with `drawn`, which holds
+// one byte per pixel of the same image saying whether it was drawn, collects the changes as
+// rectangles and brings `drawn` up to date.
+void find_shape_changes(const std::uint32_t* pixels, std::uint8_t* drawn, std::size_t stride, PixelArea area,
+                        ShapeChanges& out);
 
 }  // namespace framework

@@ -38,9 +38,9 @@ void ShapedFrame::release() {
   width_ = height_ = scale_ = 0;
 }
 
-// One image the size of the window, in physical pixels, made again only when the size changes.
+// One image the size of the window, in physical pixels, made again only when the size changes, and
+// one byte per pixel saying whether the shape holds it.
 bool ShapedFrame::fit_image(int width, int height, int scale) {
-  if (image_ != nullptr && width == width_ && height == height_ && scale == scale_) return true;
   release();
   image_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
   if (cairo_surface_status(image_) != CAIRO_STATUS_SUCCESS) {
@@ -48,6 +48,7 @@ bool ShapedFrame::fit_image(int width, int height, int scale) {
     return false;
   }
   cairo_surface_set_device_scale(image_, scale, scale);
+  drawn_.assign(static_cast<std::size_t>(cairo_image_surface_get_stride(image_) / 4) * height * scale, 0);
   painter_ = cairo_create(image_);
   width_ = width;
   height_ = height;
@@ -60,7 +61,11 @@ bool ShapedFrame::draw(GtkWidget* window, GtkWidget* child, cairo_t* cr) {
   if (gdk_window == nullptr) return false;
   const int width = gtk_widget_get_allocated_width(window), height = gtk_widget_get_allocated_height(window);
   const int scale = std::max(1, gtk_widget_get_scale_factor(window));
-  if (width <= 0 || height <= 0 || !fit_image(width, height, scale)) return false;
+  if (width <= 0 || height <= 0) return false;
+  if (image_ == nullptr || width != width_ || height != height_ || scale != scale_) {
+    if (!fit_image(width, height, scale)) return false;
+    set_empty_shape(window);  // as the new image's record of drawn pixels says
+  }
   GdkRectangle clip{};
   if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return true;  // nothing to draw
   const int left = std::max(0, clip.x), top = std::max(0, clip.y);
@@ -79,20 +84,21 @@ bool ShapedFrame::draw(GtkWidget* window, GtkWidget* child, cairo_t* cr) {
   cairo_restore(painter_);
   cairo_surface_flush(image_);
 
-  // The shape over that area: cut it away, then add back what the frame drew there.
+  // Only the pixels whose state changed go to the X server: every change of a window's shape
+  // exposes what lies below or the window itself, and a moving pet changes only its edges.
   const PixelArea area{left * scale, top * scale, (right - left) * scale, (bottom - top) * scale};
   const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image_));
   const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image_)) / 4;
-  find_drawn_runs(pixels, stride, area, runs_);
+  find_shape_changes(pixels, drawn_.data(), stride, area, changes_);
   Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
   const Window xid = GDK_WINDOW_XID(gdk_window);
-  XRectangle whole{static_cast<short>(area.x), static_cast<short>(area.y), static_cast<unsigned short>(area.width),
-                   static_cast<unsigned short>(area.height)};
-  XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, &whole, 1, ShapeSubtract, YXBanded);
-  if (!runs_.rectangles.empty())
-    XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0,
-                            reinterpret_cast<XRectangle*>(runs_.rectangles.data()),
-                            static_cast<int>(runs_.rectangles.size()), ShapeUnion, Unsorted);
+  const auto combine = [&](std::vector<ShapeRect>& rectangles, int operation) {
+    if (rectangles.empty()) return;
+    XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, reinterpret_cast<XRectangle*>(rectangles.data()),
+                            static_cast<int>(rectangles.size()), operation, Unsorted);
+  };
+  combine(changes_.removed.rectangles, ShapeSubtract);
+  combine(changes_.added.rectangles, ShapeUnion);
 
   cairo_save(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);

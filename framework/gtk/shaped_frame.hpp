@@ -2,6 +2,9 @@
 // Drawing a strip without per-pixel transparency: the view is opaque in the key colour, the window
 // draws its child into an image of its own, cuts its X bounding shape to the drawn pixels where
 // the frame changed, and then paints the image.
+#include <cstdint>
+#include <vector>
+
 #include <gtk/gtk.h>
 
 #include "drawn_runs.hpp"
@@ -35,7 +38,8 @@ class ShapedFrame {
   cairo_surface_t* image_ = nullptr;
   cairo_t* painter_ = nullptr;
   int width_ = 0, height_ = 0, scale_ = 0;
-  DrawnRuns runs_;
+  std::vector<std::uint8_t> drawn_;  // per physical pixel: whether the shape holds it
+  ShapeChanges changes_;
 };
 
 }  // namespace framework

@@ -29,38 +29,47 @@ std::vector<std::uint32_t> picture(const std::vector<std::string>& rows) {
 
 using Rect = std::tuple<int, int, int, int>;
 
-std::vector<Rect> runs_of(const std::vector<std::string>& rows, PixelArea area, DrawnRuns& runs) {
-  const auto pixels = picture(rows);
-  find_drawn_runs(pixels.data(), rows[0].size(), area, runs);
+std::vector<Rect> as_tuples(const std::vector<ShapeRect>& rectangles) {
   std::vector<Rect> found;
-  for (const ShapeRect& r : runs.rectangles) found.emplace_back(r.x, r.y, r.width, r.height);
+  for (const ShapeRect& r : rectangles) found.emplace_back(r.x, r.y, r.width, r.height);
   return found;
 }
 
-struct RunsCase {
+struct ChangesCase {
   const char* name;
-  std::vector<std::string> rows;
+  std::vector<std::string> before, after;
   PixelArea area;
-  std::vector<Rect> expected;
+  std::vector<Rect> added, removed;
 };
 
-TEST(DrawnRuns, ShapeFollowsTheDrawnPixels) {
-  const RunsCase cases[] = {
-      {"a block is one rectangle", {"......", ".###..", ".###..", "......"}, {0, 0, 6, 4}, {{1, 1, 3, 2}}},
-      {"runs that change width start new rectangles",
-       {"##..##", "##..#.", "##..#."},
-       {0, 0, 6, 3},
-       {{0, 0, 2, 3}, {4, 0, 2, 1}, {4, 1, 1, 2}}},
-      {"black outlines stay, faint anti-aliasing goes", {"fkkf", "fddf"}, {0, 0, 4, 2}, {{1, 0, 2, 2}}},
-      {"only the area is searched, in image coordinates",
-       {"######", "######", "######"},
-       {2, 1, 3, 2},
-       {{2, 1, 3, 2}}},
-      {"nothing drawn, nothing found", {"....", "ffff"}, {0, 0, 4, 2}, {}},
-      {"a run touching the area's right edge", {"...#", "...#"}, {1, 0, 3, 2}, {{3, 0, 1, 2}}},
+TEST(ShapeChanges, OnlyWhatChangedGoesToTheShape) {
+  const ChangesCase cases[] = {
+      {"a new block is one rectangle", {"......", "......", "......"}, {"......", ".###..", ".###.."}, {0, 0, 6, 3},
+       {{1, 1, 3, 2}}, {}},
+      {"runs that change width start new rectangles", {"......", "......", "......"}, {"##..##", "##..#.", "##..#."},
+       {0, 0, 6, 3}, {{0, 0, 2, 3}, {4, 0, 2, 1}, {4, 1, 1, 2}}, {}},
+      {"a block moved right: one column added, one removed", {".##.", ".##."}, {"..##", "..##"}, {0, 0, 4, 2},
+       {{3, 0, 1, 2}}, {{1, 0, 1, 2}}},
+      {"a new colour where one was drawn changes nothing", {"##", "##"}, {"kd", "dk"}, {0, 0, 2, 2}, {}, {}},
+      {"black outlines stay, faint anti-aliasing goes", {"....", "...."}, {"fkkf", "fddf"}, {0, 0, 4, 2},
+       {{1, 0, 2, 2}}, {}},
+      {"only the area is compared, in image coordinates", {"......", "......", "......"},
+       {"######", "######", "######"}, {2, 1, 3, 2}, {{2, 1, 3, 2}}, {}},
+      {"everything gone", {"##", "##"}, {"..", "ff"}, {0, 0, 2, 2}, {}, {{0, 0, 2, 2}}},
   };
-  DrawnRuns runs;  // reused, as between frames
-  for (const RunsCase& c : cases) EXPECT_EQ(runs_of(c.rows, c.area, runs), c.expected) << c.name;
+  ShapeChanges changes;  // reused, as between frames
+  for (const ChangesCase& c : cases) {
+    const auto before = picture(c.before), after = picture(c.after);
+    std::vector<std::uint8_t> drawn(before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) drawn[i] = is_drawn(before[i]) ? 1 : 0;
+    const std::size_t stride = c.before[0].size();
+    find_shape_changes(after.data(), drawn.data(), stride, c.area, changes);
+    EXPECT_EQ(as_tuples(changes.added.rectangles), c.added) << c.name;
+    EXPECT_EQ(as_tuples(changes.removed.rectangles), c.removed) << c.name;
+    // The record now says what the area shows, so the same frame again changes nothing.
+    find_shape_changes(after.data(), drawn.data(), stride, c.area, changes);
+    EXPECT_TRUE(changes.added.rectangles.empty() && changes.removed.rectangles.empty()) << c.name;
+  }
 }
 
 TEST(GlRenderer, SoftwareRenderersAreKnownByName) {
