@@ -22,6 +22,7 @@ framework::WindowSettings strip_window_settings(std::size_t index, const framewo
   settings.focused = false;
   settings.resizable = false;
   settings.skip_taskbar = true;
+  settings.all_workspaces = true;
   settings.webview_transparent = true;
   settings.webview_focused = false;
   return settings;

@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include "core.hpp"
+#include "gl_renderer.hpp"
 #include "framework/event.hpp"
 #include "page_scripts.hpp"
 
@@ -259,6 +260,7 @@ void add_document_start_script(WebKitUserContentManager* content, const std::str
 }  // namespace
 
 void prepare_web_context(AppCore& core) {
+  choose_web_drawing(gdk_display_get_default());
   core.web_context = webkit_web_context_new();
   // The document-browser model keeps WebKit's memory cache: a walking pet switches between two
   // sprites several times a second, and without the cache every switch fetches and decodes again.

@@ -21,6 +21,7 @@
 #include "framework/invoke.hpp"
 #include "framework/tray.hpp"
 #include "framework/window.hpp"
+#include "shaped_frame.hpp"
 
 namespace framework {
 
@@ -31,6 +32,9 @@ struct WebWindow {
   WebKitWebView* view = nullptr;
   bool ignore_mouse = false;
   bool transparent_view = false;
+  bool all_workspaces = false;
+  // Set while the window is drawn opaque and shaped to what its page draws.
+  std::unique_ptr<ShapedFrame> shaped;
   // Event name -> listener ids registered by the window's page.
   std::map<std::string, std::set<std::uint64_t>> listeners;
 };

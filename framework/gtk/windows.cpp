@@ -2,6 +2,8 @@
 #include <cmath>
 
 #include "core.hpp"
+#include "gl_renderer.hpp"
+#include "shaped_frame.hpp"
 #include "work_area.hpp"
 
 namespace framework {
@@ -62,18 +64,31 @@ gboolean clear_background(GtkWidget*, cairo_t* cr, gpointer) {
   return FALSE;  // let the web view draw on top
 }
 
-// WebKit's non-composited drawing blends each update over its previous frame, so on a transparent
-// view anything that moves leaves a trail. Where no compositing manager runs, transparent pixels
-// show black anyway: paint the view opaque black there (same look, no trails), and in accelerated
-// mode where a compositor shows real transparency.
+bool gpu_renderer(GtkWidget* window) { return display_has_gpu_renderer(gtk_widget_get_display(window)); }
+
+// How a transparent view shows the desktop behind it. Per-pixel transparency needs a compositing
+// manager and accelerated compositing: WebKit's unaccelerated drawing blends each update over the
+// previous frame, so a transparent view leaves trails. Everywhere else (no compositor, or software
+// GL, where accelerated compositing costs several times the CPU) the view is opaque in the key
+// colour and the window is shaped to what the page draws; compositors honour the shape as well.
+// The acceleration policy is fixed when the view is made and never switched while it runs.
 void apply_view_background(WebWindow& entry) {
   if (!entry.transparent_view) return;
-  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(entry.window));
-  GdkRGBA colour = {0, 0, 0, composited ? 0.0 : 1.0};
-  webkit_web_view_set_background_color(entry.view, &colour);
-  WebKitSettings* settings = webkit_web_view_get_settings(entry.view);
-  webkit_settings_set_hardware_acceleration_policy(
-      settings, composited ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  const bool see_through = gpu_renderer(entry.window) && gdk_screen_is_composited(gtk_widget_get_screen(entry.window));
+  if (see_through) {
+    const GdkRGBA clear = {0, 0, 0, 0};
+    webkit_web_view_set_background_color(entry.view, &clear);
+    entry.shaped.reset();
+    ShapedFrame::remove_shape(entry.window);
+  } else {
+    const GdkRGBA key = {key_red, key_green, key_blue, 1.0};
+    webkit_web_view_set_background_color(entry.view, &key);
+    if (!entry.shaped) {
+      entry.shaped = std::make_unique<ShapedFrame>();
+      ShapedFrame::set_empty_shape(entry.window);
+    }
+  }
+  gtk_widget_queue_draw(entry.window);
 }
 
 void on_composited_changed(GdkScreen*, gpointer data) {
@@ -90,8 +105,28 @@ struct WindowSignals {
 // clicks unless the shape is set again afterwards: apply it on every map.
 gboolean on_window_mapped(GtkWidget*, GdkEvent*, gpointer data) {
   auto* signals = static_cast<WindowSignals*>(data);
-  if (WebWindow* entry = signals->core->window_by_id(signals->id)) apply_input_shape(*entry);
+  if (WebWindow* entry = signals->core->window_by_id(signals->id)) {
+    apply_input_shape(*entry);
+    // Window managers may drop the sticky state when a window is mapped again.
+    if (entry->all_workspaces) gtk_window_stick(GTK_WINDOW(entry->window));
+  }
   return FALSE;
+}
+
+// A shaped strip starts with an empty shape, so that nothing covers the desktop before its first
+// frame; a strip may be shaped later on, so its page is never told it is hidden.
+void on_window_realized(GtkWidget* window, gpointer data) {
+  auto* signals = static_cast<WindowSignals*>(data);
+  ShapedFrame::ignore_visibility(window);
+  WebWindow* entry = signals->core->window_by_id(signals->id);
+  if (entry != nullptr && entry->shaped) ShapedFrame::set_empty_shape(entry->window);
+}
+
+gboolean draw_window(GtkWidget* widget, cairo_t* cr, gpointer data) {
+  auto* signals = static_cast<WindowSignals*>(data);
+  WebWindow* entry = signals->core->window_by_id(signals->id);
+  if (entry != nullptr && entry->shaped && entry->shaped->draw(widget, GTK_WIDGET(entry->view), cr)) return TRUE;
+  return clear_background(widget, cr, nullptr);
 }
 
 void on_window_destroyed(GtkWidget*, gpointer data) {
@@ -121,12 +156,12 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   const int scale = scale_at_physical_point(settings.position.x, settings.position.y);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* gtk_window = GTK_WINDOW(window);
-  if (settings.transparent) {
+  // The RGBA visual only where per-pixel transparency may be used; a shaped window is opaque.
+  if (settings.transparent && gpu_renderer(window)) {
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
       gtk_widget_set_visual(window, visual);
-    gtk_widget_set_app_paintable(window, TRUE);
-    g_signal_connect(window, "draw", G_CALLBACK(clear_background), nullptr);
   }
+  if (settings.transparent) gtk_widget_set_app_paintable(window, TRUE);
   gtk_window_set_decorated(gtk_window, settings.decorations);
   gtk_window_set_keep_above(gtk_window, settings.always_on_top);
   if (!settings.focused) {
@@ -136,6 +171,7 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   if (!settings.decorations) gtk_window_set_type_hint(gtk_window, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_skip_taskbar_hint(gtk_window, settings.skip_taskbar);
   gtk_window_set_skip_pager_hint(gtk_window, settings.skip_taskbar);
+  if (settings.all_workspaces) gtk_window_stick(gtk_window);
   const int width = std::max(1, to_gdk(settings.inner_size.width, scale));
   const int height = std::max(1, to_gdk(settings.inner_size.height, scale));
   gtk_window_set_default_size(gtk_window, width, height);
@@ -146,6 +182,7 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   entry->id = core.next_window_id++;
   entry->label = settings.label;
   entry->window = window;
+  entry->all_workspaces = settings.all_workspaces;
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   // Later views share the first view's web process (one process for every strip).
@@ -163,6 +200,9 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   WebKitWebView* view = WEBKIT_WEB_VIEW(view_object);
   entry->view = view;
   entry->transparent_view = settings.webview_transparent;
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   gpu_renderer(window) ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                                        : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   apply_view_background(*entry);
   if (!core.watching_compositor) {
     g_signal_connect(gtk_widget_get_screen(window), "composited-changed", G_CALLBACK(on_composited_changed), &core);
@@ -176,6 +216,12 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
 
   g_signal_connect_data(window, "map-event", G_CALLBACK(on_window_mapped),
                         new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
+  if (settings.transparent) {
+    g_signal_connect_data(window, "draw", G_CALLBACK(draw_window), new WindowSignals{&core, stored.id},
+                          free_signals, GConnectFlags(0));
+    g_signal_connect_data(window, "realize", G_CALLBACK(on_window_realized), new WindowSignals{&core, stored.id},
+                          free_signals, G_CONNECT_AFTER);
+  }
   g_signal_connect_data(window, "destroy", G_CALLBACK(on_window_destroyed),
                         new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
 

@@ -12,7 +12,6 @@ E2E_PIDS=()
 # ImageMagick's own tools, whatever else PATH holds under those names.
 convert() { /usr/bin/convert "$@"; }
 import() { /usr/bin/import "$@"; }
-export WEBKIT_DISABLE_COMPOSITING_MODE=1
 export NO_AT_BRIDGE=1
 
 e2e_cleanup() {
@@ -111,6 +110,7 @@ CONF
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
   wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
+  xsetroot -solid black  # a plain desktop: what the strip draws over it is easy to count
   tint2 -c "$E2E_TMP/config/tint2/tint2rc" >"$E2E_TMP/tint2.log" 2>&1 &
   E2E_PANEL_PID=$!
   E2E_PIDS+=($E2E_PANEL_PID)
@@ -282,8 +282,8 @@ start_weston() {
   wayland_runtime
   weston --backend=headless-backend.so --width=1920 --height=1080 --xwayland \
     --socket="$WAYLAND_DISPLAY" --log="$E2E_TMP/weston.log" >"$E2E_TMP/weston.out" 2>&1 &
-  E2E_COMPOSITOR_PID=$!
-  E2E_PIDS+=($E2E_COMPOSITOR_PID)
+  E2E_WAYLAND_PID=$!
+  E2E_PIDS+=($E2E_WAYLAND_PID)
   display_from_log "$E2E_TMP/weston.log" 's/.*xserver listening on display :\([0-9]*\).*/\1/p' || return 1
   wait_for 20 xdpyinfo
 }
@@ -293,8 +293,8 @@ start_mutter() {
   wayland_runtime
   mutter --headless --wayland --wayland-display "$WAYLAND_DISPLAY" --virtual-monitor 1920x1080 \
     >"$E2E_TMP/mutter.log" 2>&1 &
-  E2E_COMPOSITOR_PID=$!
-  E2E_PIDS+=($E2E_COMPOSITOR_PID)
+  E2E_WAYLAND_PID=$!
+  E2E_PIDS+=($E2E_WAYLAND_PID)
   display_from_log "$E2E_TMP/mutter.log" 's/.*Using public X11 display :\([0-9]*\).*/\1/p' || return 1
   local auth
   auth="$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -n1)"
@@ -302,10 +302,10 @@ start_mutter() {
   wait_for 20 xdpyinfo
 }
 
-# stop_compositor: ends the compositor (and its XWayland with it) and forgets its displays.
-stop_compositor() {
-  kill "$E2E_COMPOSITOR_PID" 2>/dev/null || true
-  wait "$E2E_COMPOSITOR_PID" 2>/dev/null || true
+# stop_wayland: ends the Wayland compositor (and its XWayland with it) and forgets its displays.
+stop_wayland() {
+  kill "$E2E_WAYLAND_PID" 2>/dev/null || true
+  wait "$E2E_WAYLAND_PID" 2>/dev/null || true
   rm -rf "$XDG_RUNTIME_DIR"
   unset DISPLAY WAYLAND_DISPLAY XAUTHORITY
 }
@@ -319,4 +319,62 @@ wayland_clients() {
     $5 == socket && $6 != "0" { server[$8] = 1 }
     $5 == "*" || $5 == "@" { client[$6] = $0 }
     END { for (peer in server) if (peer in client) { match(client[peer], /\("[^"]*"/); print substr(client[peer], RSTART + 2, RLENGTH - 3) } }'
+}
+
+# count_not_colour PNG HEX X Y W H: the number of pixels in the rectangle that differ from the colour.
+count_not_colour() {
+  convert "$1" -crop "$5x$6+$3+$4" +repage -fill black -fuzz 4% -opaque "$2" -fill white +opaque black \
+    -format '%[fx:round(mean*w*h)]' info:
+}
+
+# Whether a compositing manager owns the screen (GDK asks the X server for _NET_WM_CM_S0's owner).
+composited() {
+  /usr/bin/python3 -c 'import gi, sys
+gi.require_version("Gdk", "3.0")
+from gi.repository import Gdk
+Gdk.init([])
+sys.exit(0 if Gdk.Screen.get_default().is_composited() else 1)' 2>/dev/null
+}
+
+# start_wallpaper HEX: a desktop window in one colour under every other window, as file managers
+# draw desktops (compositors paint their own root background, so the root's colour does not show).
+start_wallpaper() {
+  /usr/bin/python3 -c 'import gi, sys
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk, Gdk
+window = Gtk.Window(title="wallpaper")
+window.set_type_hint(Gdk.WindowTypeHint.DESKTOP)
+window.move(0, 0)
+window.set_default_size(Gdk.Screen.width(), Gdk.Screen.height())
+css = Gtk.CssProvider()
+css.load_from_data(("window { background: %s; }" % sys.argv[1]).encode())
+Gtk.StyleContext.add_provider_for_screen(Gdk.Screen.get_default(), css, Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
+window.connect("destroy", Gtk.main_quit)
+window.show()
+Gtk.main()' "$1" >>"$E2E_TMP/wallpaper.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 xdotool search --onlyvisible --name '^wallpaper$'
+}
+
+# start_compositor picom|xcompmgr: a compositing manager from Debian, as a user starts it (no GL).
+start_compositor() {
+  case "$1" in
+    picom) picom --backend xrender --config /dev/null >>"$E2E_TMP/compositor.log" 2>&1 & ;;
+    xcompmgr) xcompmgr >>"$E2E_TMP/compositor.log" 2>&1 & ;;
+  esac
+  E2E_COMPOSITOR_PID=$!
+  E2E_PIDS+=($E2E_COMPOSITOR_PID)
+  wait_for 10 composited
+}
+stop_compositor() {
+  kill "$E2E_COMPOSITOR_PID"; wait "$E2E_COMPOSITOR_PID" 2>/dev/null || true
+  wait_for 10 sh -c '! composited'
+}
+
+# remember_desktop: a screenshot of the desktop before vorn draws on it, for count_changed.
+remember_desktop() { import -window root "$E2E_TMP/desktop.png"; }
+# count_changed PNG X Y W H: the number of pixels in the rectangle that differ from the remembered desktop.
+count_changed() {
+  convert "$E2E_TMP/desktop.png" "$1" -crop "$4x$5+$2+$3" +repage -compose difference -composite \
+    -colorspace gray -threshold 4% -format '%[fx:round(mean*w*h)]' info:
 }

@@ -18,6 +18,7 @@ start_xvfb
 start_desktop
 make_stubs xdg-open x-terminal-emulator
 start_click_witness 1000x600+100+100
+remember_desktop
 
 export VORN_MARKER_DIR="$E2E_TMP/marker/agents"  # missing: the heartbeat creates it
 unset VORN_DEBUG
@@ -50,7 +51,7 @@ check "waiting pet chat-b drawn at its slot" test "$(count_not_black "$shot" 546
 check "waiting pet chat-d drawn at its slot" test "$(count_not_black "$shot" 1314 960 60 88)" -gt 200
 check "Allow and Deny over the asking pet" test -n "$(colour_box "$shot" '#38B359')" -a -n "$(colour_box "$shot" '#CC4242')"
 check "Start fresh over the stuck pet" test -n "$(colour_box "$shot" '#4C70DB')"
-check "the sky above the pets is clear" test "$(count_not_black "$shot" 0 0 1920 600)" -lt 50
+check "the desktop shows above the pets" test "$(count_changed "$shot" 0 0 1920 600)" -lt 50
 
 echo "--- actions"
 find "$VORN_MARKER_DIR" -mindepth 1 ! -name .alive -delete

@@ -10,6 +10,7 @@ start_xvfb
 start_desktop
 # Under the strip, reaching below the Allow button.
 start_click_witness 1000x800+100+100
+remember_desktop
 
 export VORN_MARKER_DIR="$E2E_TMP/marker"
 mkdir -p "$VORN_MARKER_DIR"
@@ -24,9 +25,9 @@ strip="$(big_windows vorn | cut -d' ' -f1)"
 
 # The only pet stands in the middle of the strip's 960 CSS pixels; unscaled its drawing measures
 # about 117 by 67 pixels.
-pet_box() {  # "W H X Y" of what is drawn below the buttons
-  convert "$shot" -crop 1920x250+0+800 +repage -fuzz 4% -fill black -opaque black -fill white +opaque black \
-    -trim -format '%w %h %X %Y' info: 2>/dev/null
+pet_box() {  # "W H X Y" of what is drawn over the desktop below the buttons
+  convert "$E2E_TMP/desktop.png" "$shot" -crop 1920x250+0+800 +repage -compose difference -composite \
+    -colorspace gray -threshold 4% -trim -format '%w %h %X %Y' info: 2>/dev/null
 }
 pet_doubled() { local w h x; read -r w h x _ <<<"$(pet_box)"; [ "${w:-0}" -ge 200 ] && [ "${h:-0}" -ge 120 ] && [ "${x#+}" -ge 800 ] && [ "${x#+}" -le 900 ]; }
 allow_drawn() { [ -n "$(colour_box "$shot" '#38B359')" ]; }
@@ -34,7 +35,7 @@ screenshot_until 15 vorn-scaled 'allow_drawn && pet_doubled' || true
 check "the pet is drawn at twice its size in the middle ($(pet_box))" pet_doubled
 read -r ax ay aw ah <<<"$(colour_box "$shot" '#38B359')"
 check "Allow is drawn at twice its size" test "${aw:-0}" -ge 100 -a "${ah:-0}" -ge 40
-check "the sky above the pet is clear" test "$(count_not_black "$shot" 0 0 1920 600)" -lt 50
+check "the desktop shows above the pet" test "$(count_changed "$shot" 0 0 1920 600)" -lt 50
 
 if [ -n "${ax:-}" ]; then
   check_allow_click "$strip" "$ax" "$ay" "$VORN_MARKER_DIR/w-ask.ans"

@@ -7,7 +7,6 @@
 source "$(dirname "$0")/lib.sh"
 VORN="$E2E_BUILD/src/vorn"
 if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
-unset WEBKIT_DISABLE_COMPOSITING_MODE  # as users run it
 export VORN_MARKER_DIR="$E2E_TMP/marker"
 write_sample_agents "$VORN_MARKER_DIR"
 
@@ -77,7 +76,7 @@ check_wayland_untouched
 # weston does not keep the strip above, so a window to witness clicks would cover it: no clicks here.
 echo "  info weston placed the strip at $(big_windows vorn | cut -d' ' -f2-), state: $(xprop -id "$strip" _NET_WM_STATE | sed 's/.*= *//')"
 stop_vorn
-stop_compositor
+stop_wayland
 
 echo "--- mutter, with GDK_BACKEND=wayland in the environment"
 start_mutter || { fail "mutter starts with XWayland"; tail -n 5 "$E2E_TMP/mutter.log"; e2e_finish; }
@@ -97,6 +96,6 @@ else
   fail "Allow found on screen"
 fi
 stop_vorn
-stop_compositor
+stop_wayland
 
 e2e_finish

@@ -35,7 +35,7 @@ TEST_F(Strips, NewWindowCoversTheWorkAreaWithTheStripSettingsAndIgnoresTheMouse)
   EXPECT_EQ(window.size, (framework::PhysicalSize{2880, 1620}));
   const auto& s = window.settings;
   EXPECT_EQ(s.entry_document, "index.html");
-  EXPECT_TRUE(s.transparent && s.webview_transparent && s.always_on_top && s.skip_taskbar);
+  EXPECT_TRUE(s.transparent && s.webview_transparent && s.always_on_top && s.skip_taskbar && s.all_workspaces);
   EXPECT_FALSE(s.decorations || s.shadow || s.focused || s.resizable || s.webview_focused);
   EXPECT_EQ(window.pass_through_requests, std::vector<bool>{true});
 }

@@ -48,6 +48,7 @@ struct WindowSettings {
   bool focused = true;
   bool resizable = true;
   bool skip_taskbar = false;
+  bool all_workspaces = false;  // sticky: shown on every workspace
   bool webview_transparent = false;
   bool webview_focused = true;
 };

@@ -1,0 +1,125 @@
+#include "shaped_frame.hpp"
+
+#include <algorithm>
+#include <cstddef>
+
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
+
+namespace framework {
+
+static_assert(sizeof(ShapeRect) == sizeof(XRectangle) && offsetof(ShapeRect, width) == offsetof(XRectangle, width) &&
+              offsetof(ShapeRect, height) == offsetof(XRectangle, height));
+
+namespace {
+
+GdkWindow* x11_window_of(GtkWidget* window) {
+  GdkWindow* gdk_window = gtk_widget_get_window(window);
+  return gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window) ? gdk_window : nullptr;
+}
+
+GdkFilterReturn drop_visibility(GdkXEvent* native, GdkEvent*, gpointer) {
+  return static_cast<XEvent*>(native)->type == VisibilityNotify ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+}
+
+}  // namespace
+
+void ShapedFrame::ignore_visibility(GtkWidget* window) {
+  if (GdkWindow* gdk_window = x11_window_of(window)) gdk_window_add_filter(gdk_window, drop_visibility, nullptr);
+}
+
+ShapedFrame::~ShapedFrame() { release(); }
+
+void ShapedFrame::release() {
+  if (painter_ != nullptr) cairo_destroy(painter_);
+  if (image_ != nullptr) cairo_surface_destroy(image_);
+  painter_ = nullptr;
+  image_ = nullptr;
+  width_ = height_ = scale_ = 0;
+}
+
+// One image the size of the window, in physical pixels, made again only when the size changes, and
+// one byte per pixel saying whether the shape holds it.
+bool ShapedFrame::fit_image(int width, int height, int scale) {
+  release();
+  image_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+  if (cairo_surface_status(image_) != CAIRO_STATUS_SUCCESS) {
+    release();
+    return false;
+  }
+  cairo_surface_set_device_scale(image_, scale, scale);
+  drawn_.assign(static_cast<std::size_t>(cairo_image_surface_get_stride(image_) / 4) * height * scale, 0);
+  painter_ = cairo_create(image_);
+  width_ = width;
+  height_ = height;
+  scale_ = scale;
+  return true;
+}
+
+bool ShapedFrame::draw(GtkWidget* window, GtkWidget* child, cairo_t* cr) {
+  GdkWindow* gdk_window = x11_window_of(window);
+  if (gdk_window == nullptr) return false;
+  const int width = gtk_widget_get_allocated_width(window), height = gtk_widget_get_allocated_height(window);
+  const int scale = std::max(1, gtk_widget_get_scale_factor(window));
+  if (width <= 0 || height <= 0) return false;
+  if (image_ == nullptr || width != width_ || height != height_ || scale != scale_) {
+    if (!fit_image(width, height, scale)) return false;
+    set_empty_shape(window);  // as the new image's record of drawn pixels says
+  }
+  GdkRectangle clip{};
+  if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return true;  // nothing to draw
+  const int left = std::max(0, clip.x), top = std::max(0, clip.y);
+  const int right = std::min(width, clip.x + clip.width), bottom = std::min(height, clip.y + clip.height);
+  if (right <= left || bottom <= top) return true;
+
+  // The frame over the key colour, in the image.
+  cairo_save(painter_);
+  cairo_rectangle(painter_, left, top, right - left, bottom - top);
+  cairo_clip(painter_);
+  cairo_set_operator(painter_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(painter_, key_red, key_green, key_blue);
+  cairo_paint(painter_);
+  cairo_set_operator(painter_, CAIRO_OPERATOR_OVER);
+  if (child != nullptr) gtk_container_propagate_draw(GTK_CONTAINER(window), child, painter_);
+  cairo_restore(painter_);
+  cairo_surface_flush(image_);
+
+  // Only the pixels whose state changed go to the X server: every change of a window's shape
+  // exposes what lies below or the window itself, and a moving pet changes only its edges.
+  const PixelArea area{left * scale, top * scale, (right - left) * scale, (bottom - top) * scale};
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image_));
+  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image_)) / 4;
+  find_shape_changes(pixels, drawn_.data(), stride, area, changes_);
+  Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
+  const Window xid = GDK_WINDOW_XID(gdk_window);
+  const auto combine = [&](std::vector<ShapeRect>& rectangles, int operation) {
+    if (rectangles.empty()) return;
+    XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, reinterpret_cast<XRectangle*>(rectangles.data()),
+                            static_cast<int>(rectangles.size()), operation, Unsorted);
+  };
+  combine(changes_.removed.rectangles, ShapeSubtract);
+  combine(changes_.added.rectangles, ShapeUnion);
+
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, image_, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  return true;
+}
+
+void ShapedFrame::set_empty_shape(GtkWidget* window) {
+  GdkWindow* gdk_window = x11_window_of(window);
+  if (gdk_window == nullptr) return;
+  XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), ShapeBounding, 0, 0,
+                          nullptr, 0, ShapeSet, YXBanded);
+}
+
+void ShapedFrame::remove_shape(GtkWidget* window) {
+  GdkWindow* gdk_window = x11_window_of(window);
+  if (gdk_window == nullptr) return;
+  XShapeCombineMask(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), ShapeBounding, 0, 0, None,
+                    ShapeSet);
+}
+
+}  // namespace framework

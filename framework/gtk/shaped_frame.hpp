@@ -1,0 +1,45 @@
+#pragma once
+// Drawing a strip without per-pixel transparency: the view is opaque in the key colour, the window
+// draws its child into an image of its own, cuts its X bounding shape to the drawn pixels where
+// the frame changed, and then paints the image.
+#include <cstdint>
+#include <vector>
+
+#include <gtk/gtk.h>
+
+#include "drawn_runs.hpp"
+
+namespace framework {
+
+class ShapedFrame {
+ public:
+  ShapedFrame() = default;
+  ShapedFrame(const ShapedFrame&) = delete;
+  ShapedFrame& operator=(const ShapedFrame&) = delete;
+  ~ShapedFrame();
+
+  // Draws `child` of `window` into `cr` (already clipped to the area to draw) and updates the
+  // shape over that area. False when the window is not an X window: the caller draws as usual.
+  bool draw(GtkWidget* window, GtkWidget* child, cairo_t* cr);
+  // Forgets the image (when the window stops being shaped).
+  void release();
+
+  // Empty shape: nothing covers the desktop until a frame is drawn. No shape: the whole window.
+  static void set_empty_shape(GtkWidget* window);
+  static void remove_shape(GtkWidget* window);
+  // The X server calls a window with an empty shape fully obscured, and a page told it is hidden
+  // may stop drawing: the shape would then never grow again. Drops those notices for the
+  // realized `window`.
+  static void ignore_visibility(GtkWidget* window);
+
+ private:
+  bool fit_image(int width, int height, int scale);
+
+  cairo_surface_t* image_ = nullptr;
+  cairo_t* painter_ = nullptr;
+  int width_ = 0, height_ = 0, scale_ = 0;
+  std::vector<std::uint8_t> drawn_;  // per physical pixel: whether the shape holds it
+  ShapeChanges changes_;
+};
+
+}  // namespace framework
