@@ -28,6 +28,10 @@ void ShapedFrame::ignore_visibility(GtkWidget* window) {
   if (GdkWindow* gdk_window = x11_window_of(window)) gdk_window_add_filter(gdk_window, drop_visibility, nullptr);
 }
 
+void ShapedFrame::draw_unpaced(GtkWidget* window) {
+  if (GdkWindow* gdk_window = x11_window_of(window)) gdk_x11_window_set_frame_sync_enabled(gdk_window, FALSE);
+}
+
 ShapedFrame::~ShapedFrame() { release(); }
 
 void ShapedFrame::release() {

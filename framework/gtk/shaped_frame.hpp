@@ -31,6 +31,10 @@ class ShapedFrame {
   // may stop drawing: the shape would then never grow again. Drops those notices for the
   // realized `window`.
   static void ignore_visibility(GtkWidget* window);
+  // GTK paces drawing by the compositor's report that each frame was shown; a compositor that
+  // does not show a window with an empty shape never reports it, and the strip would never draw
+  // its first frame. Turns that pacing off for the realized `window`.
+  static void draw_unpaced(GtkWidget* window);
 
  private:
   bool fit_image(int width, int height, int scale);

@@ -120,6 +120,7 @@ void on_window_realized(GtkWidget* window, gpointer data) {
   ShapedFrame::ignore_visibility(window);
   WebWindow* entry = signals->core->window_by_id(signals->id);
   if (entry != nullptr && entry->shaped) ShapedFrame::set_empty_shape(entry->window);
+  ShapedFrame::draw_unpaced(window);
 }
 
 gboolean draw_window(GtkWidget* widget, cairo_t* cr, gpointer data) {
