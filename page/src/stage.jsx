@@ -1,12 +1,39 @@
 // The stage: lays out the agent list, draws pets, body targets and buttons on
 // one frame clock, and reports the targets to the host after each drawing.
-import { useEffect, useRef, useState } from 'react';
-import { speciesFor } from './species.js';
+import { memo, useEffect, useRef, useState } from 'react';
+import { speciesFor, movingMoods } from './species.js';
 import { layoutRow, frameRate, petRooms, placePet, floorMargin } from './layout.js';
 import { Pet } from './drawing.jsx';
 import { hitTargets, ActionButton, BodyTarget, onTarget, sendHitboxesIfChanged } from './targets.jsx';
 
 const defaultRoom = 160;
+
+// Only moving and alerting pets change with the clock (and an alert with the current time); every
+// other pet draws the same until its pose, record, room or hover changes. Skipping those drawings
+// leaves the page as it was and spares the frame the work of comparing them.
+export function samePetDrawing(before, after) {
+  const a = before.d;
+  const b = after.d;
+  const mood = b.placed.mood;
+  return (before.t === after.t || !(movingMoods.has(mood) || mood === 'alert'))
+    && a.placed.agent === b.placed.agent && a.placed.mood === mood
+    && a.x === b.x && a.top === b.top && a.height === b.height
+    && before.hovered === after.hovered && before.room === after.room;
+}
+
+// A target draws the same while its box, label and action stay; its handlers are the stage's own.
+export function sameTarget(before, after) {
+  const a = before.target;
+  const b = after.target;
+  return a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h && a.label === b.label
+    && a.action.kind === b.action.kind && a.action.id === b.action.id
+    && a.action.url === b.action.url && a.action.cwd === b.action.cwd
+    && before.onClick === after.onClick && before.setHovered === after.setHovered;
+}
+
+const StagePet = memo(Pet, samePetDrawing);
+const StageBody = memo(BodyTarget, sameTarget);
+const StageButton = memo(ActionButton, sameTarget);
 
 const layerStyle = { position: 'fixed', inset: 0, overflow: 'hidden' };
 
@@ -82,16 +109,16 @@ export function Stage({ agents }) {
   for (const target of targets) {
     const id = target.action.id;
     if (target.label === undefined) {
-      bodies.push(<BodyTarget key={'body' + id} target={target} setHovered={setHovered} onClick={onTarget} />);
+      bodies.push(<StageBody key={'body' + id} target={target} setHovered={setHovered} onClick={onTarget} />);
     } else {
-      buttons.push(<ActionButton key={target.action.kind + id} target={target} onClick={onTarget} />);
+      buttons.push(<StageButton key={target.action.kind + id} target={target} onClick={onTarget} />);
     }
   }
 
   return (
     <div style={layerStyle}>
       {poses.map((d) => (
-        <Pet
+        <StagePet
           key={d.placed.agent.id}
           d={d}
           t={t}
