@@ -117,6 +117,17 @@ describe('roles', () => {
     expect(calls).toEqual([]);
   });
 
+  test('a list equal to the one shown is not handed on again; a changed one is', async () => {
+    const { bridge } = installFakeBridge({ label: 'strip1' });
+    const lists = [];
+    startRole((l) => lists.push(l));
+    await settle();
+    const one = JSON.stringify([agent('x')]);
+    const retitled = JSON.stringify([agent('x', { tool: 'Bash' })]);
+    for (const payload of [one, one, retitled, retitled, '[]', '[]', one]) bridge.deliver('vorn:agents', payload);
+    expect(lists.map((l) => JSON.stringify(l))).toEqual([one, retitled, '[]', one]);
+  });
+
   test('the preview reads the sample list once, whatever the answer status, and ignores failures', async () => {
     const fetchSpy = vi.fn(async () => ({ json: async () => [agent('s')] }));
     vi.stubGlobal('fetch', fetchSpy);
