@@ -44,7 +44,7 @@ available() {
   esac
 }
 
-declare -A CPU PSS XCPU
+declare -A CPU PSS XCPU PRIV
 for round in $(seq 1 "$ROUNDS"); do
   for subject in $SUBJECTS; do
     if ! available "$subject"; then echo "$subject: not available, skipped"; continue; fi
@@ -54,8 +54,8 @@ for round in $(seq 1 "$ROUNDS"); do
     echo "round $round, $subject:"
     out="$(python3 "$(dirname "$0")/proc_cost.py" "$pid" "$MEASURE_SECONDS" "$SERVER_PID")"
     grep -v '^figures:' <<<"$out"
-    read -r cpu pss xcpu < <(sed -n 's/^figures: //p' <<<"$out")
-    CPU[$subject]+="$cpu "; PSS[$subject]+="$pss "; XCPU[$subject]+="$xcpu "
+    read -r cpu pss xcpu priv < <(sed -n 's/^figures: //p' <<<"$out")
+    CPU[$subject]+="$cpu "; PSS[$subject]+="$pss "; XCPU[$subject]+="$xcpu "; PRIV[$subject]+="$priv "
     kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
     # The floor's parent shell has exited: wait until its process is gone before the next run.
     wait_for 10 sh -c "! kill -0 $pid 2>/dev/null" || kill -9 "$pid" 2>/dev/null || true
@@ -63,24 +63,25 @@ for round in $(seq 1 "$ROUNDS"); do
   done
 done
 
-echo "=== summary: median of $ROUNDS run(s) [all runs], CPU % of one core, PSS MB"
+echo "=== summary: median of $ROUNDS run(s) [all runs], CPU % of one core, PSS and private memory MB"
 summary_args=()
 for subject in $SUBJECTS; do
-  [ -n "${CPU[$subject]:-}" ] && summary_args+=("$subject" "${CPU[$subject]}" "${XCPU[$subject]}" "${PSS[$subject]}")
+  [ -n "${CPU[$subject]:-}" ] && summary_args+=("$subject" "${CPU[$subject]}" "${XCPU[$subject]}" "${PSS[$subject]}" "${PRIV[$subject]}")
 done
 python3 - "${summary_args[@]}" <<'PY'
 import statistics, sys
 args = sys.argv[1:]
 rows = {}
-for i in range(0, len(args), 4):
-    name, cpu, xcpu, pss = args[i], *[list(map(float, a.split())) for a in args[i + 1:i + 4]]
+for i in range(0, len(args), 5):
+    name, cpu, xcpu, pss, priv = args[i], *[list(map(float, a.split())) for a in args[i + 1:i + 5]]
     total = [c + x for c, x in zip(cpu, xcpu)]
-    rows[name] = (statistics.median(total), statistics.median(pss))
+    rows[name] = (statistics.median(total), statistics.median(pss), statistics.median(priv))
     runs = " ".join(f"{t:.1f}" for t in total)
     print(f"  {name:<10} total {rows[name][0]:6.2f} %  (program {statistics.median(cpu):6.2f}"
-          f" + X server {statistics.median(xcpu):5.2f}) [{runs}]   PSS {rows[name][1]:6.1f} MB")
-for name in ("vorn", "xpenguins", "idle"):
-    if name in rows and "floor" in rows and name != "idle":
-        (c, p), (fc, fp) = rows[name], rows["floor"]
-        print(f"  {name}/floor: CPU {c / fc:.2f}x   PSS {p / fp:.2f}x")
+          f" + X server {statistics.median(xcpu):5.2f}) [{runs}]"
+          f"   PSS {rows[name][1]:6.1f}   private {rows[name][2]:6.1f}")
+for name in ("vorn", "xpenguins"):
+    if name in rows and "floor" in rows:
+        (c, p, v), (fc, fp, fv) = rows[name], rows["floor"]
+        print(f"  {name}/floor: CPU {c / fc:.2f}x   PSS {p / fp:.2f}x   private {v / fv:.2f}x")
 PY
