@@ -1,6 +1,7 @@
 // The stage: lays out the agent list, draws pets, body targets and buttons on
 // one frame clock, and reports the targets to the host after each drawing.
-import { memo, useEffect, useRef, useState } from 'react';
+import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
 import { speciesFor, movingMoods } from './species.js';
 import { layoutRow, frameRate, petRooms, placePet, floorMargin } from './layout.js';
 import { Pet } from './drawing.jsx';
@@ -69,6 +70,9 @@ function useWindowSize() {
 
 // Runs at `rate` frames per second; restarted whenever the rate changes. The last
 // accepted stamp survives restarts, so `t` jumps to the page's age after a pause.
+// An accepted frame is drawn at once, inside the animation frame: left to React's scheduler it
+// would be drawn in a task of its own, posted through a MessageChannel, which WebKit carries
+// through its network process (two process hops a frame) and which paints a refresh later.
 function useFrameClock(rate, setT) {
   const pendingFrame = useRef(null);
   const lastAcceptedStamp = useRef(0);
@@ -77,7 +81,7 @@ function useFrameClock(rate, setT) {
     const onFrame = (stamp) => {
       if (acceptsFrame(stamp, lastAcceptedStamp.current, rate)) {
         lastAcceptedStamp.current = stamp;
-        setT(stamp / 1000);
+        flushSync(() => setT(stamp / 1000));
       }
       pendingFrame.current = requestAnimationFrame(onFrame);
     };
@@ -99,8 +103,9 @@ export function Stage({ agents }) {
   const targets = hitTargets(poses);
   useFrameClock(rate, setT);
 
-  // After every drawing, not only when the list changes: moving pets shift their boxes.
-  useEffect(() => {
+  // After every drawing, not only when the list changes: moving pets shift their boxes. Sent as
+  // the drawing is committed, so that a frame leaves React's scheduler nothing to post.
+  useLayoutEffect(() => {
     sendHitboxesIfChanged(targets, lastSentKey);
   });
 
