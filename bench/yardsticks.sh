@@ -4,7 +4,9 @@
 # six sprites, ../shared/yardsticks/engine-floor, run as its README says), `xpenguins -n 6`, and Vorn
 # with no agents. Each runs alone, one after the other, in ROUNDS interleaved rounds; each is
 # measured for MEASURE_SECONDS after WARM_SECONDS. CPU is % of one core: the program with all its
-# child processes (WebKit's web and network processes) plus the X server's share; PSS is the tree's.
+# child processes (WebKit's web and network processes) plus the X server's share; PSS and private
+# memory are the tree's. Runs one after the other see different loads of the machine: read the
+# ratios over several rounds, not one run.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 unset WEBKIT_DISABLE_COMPOSITING_MODE  # measure what users get
 VORN="$E2E_BUILD/src/vorn"
