@@ -13,7 +13,7 @@ run_and_measure() {
   E2E_PIDS+=($pid)
   sleep 8  # start-up, first scans and sprites loaded
   echo "$1:"
-  python3 "$(dirname "$0")/proc_cost.py" "$pid" "$SECONDS_MEASURED"
+  python3 "$(dirname "$0")/proc_cost.py" "$pid" "$SECONDS_MEASURED" | grep -v "^figures:"
   kill "$pid"; wait "$pid" 2>/dev/null || true
 }
 

@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
 """CPU (% of one core) and PSS of a process and its descendants over a period.
 
-usage: proc_cost.py PID SECONDS
+usage: proc_cost.py PID SECONDS [SERVER_PID]
+  SERVER_PID: a process measured beside the tree over the same period (the X server), whose CPU
+  is added to the tree's in the last line.
+PSS shares every library page among all processes that map it, machine-wide, so it falls while
+other WebKit programs run; the private memory (pages no other process shares) does not.
+The last line is "figures: CPU PSS SERVER_CPU PRIVATE" (%, MB, %, MB) for scripts.
 """
 import os
 import sys
@@ -40,32 +45,45 @@ def name(pid):
         return f.read().strip()
 
 
-def pss_kib(pid):
+def memory_kib(pid):
+    """PSS and private memory of a process, in KiB."""
+    pss = private = 0
     with open(f"/proc/{pid}/smaps_rollup") as f:
         for line in f:
             if line.startswith("Pss:"):
-                return int(line.split()[1])
-    return 0
+                pss = int(line.split()[1])
+            elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                private += int(line.split()[1])
+    return pss, private
 
 
 def main():
     root, seconds = int(sys.argv[1]), float(sys.argv[2])
+    server = int(sys.argv[3]) if len(sys.argv) > 3 else None
     pids = descendants(root)
-    start = {pid: cpu_ticks(pid) for pid in pids}
+    watched = pids + ([server] if server else [])
+    start = {pid: cpu_ticks(pid) for pid in watched}
     began = time.monotonic()
     time.sleep(seconds)
     elapsed = time.monotonic() - began
-    total_cpu = total_pss = 0.0
+    cpu_of = lambda pid: 100.0 * (cpu_ticks(pid) - start[pid]) / TICKS / elapsed
+    total_cpu = total_pss = total_private = 0.0
     for pid in pids:
         try:
-            cpu = 100.0 * (cpu_ticks(pid) - start[pid]) / TICKS / elapsed
-            pss = pss_kib(pid) / 1024.0
+            cpu = cpu_of(pid)
+            pss, private = (kib / 1024.0 for kib in memory_kib(pid))
         except OSError:
             continue
         total_cpu += cpu
         total_pss += pss
-        print(f"  {name(pid):<22} pid {pid:<7} CPU {cpu:5.1f} %   PSS {pss:6.1f} MB")
-    print(f"  {'total':<22} {'':<11} CPU {total_cpu:5.1f} %   PSS {total_pss:6.1f} MB")
+        total_private += private
+        print(f"  {name(pid):<22} pid {pid:<7} CPU {cpu:5.1f} %   PSS {pss:6.1f} MB   private {private:6.1f} MB")
+    print(f"  {'total':<22} {'':<11} CPU {total_cpu:5.1f} %   PSS {total_pss:6.1f} MB   private {total_private:6.1f} MB")
+    server_cpu = 0.0
+    if server:
+        server_cpu = cpu_of(server)
+        print(f"  {'X server':<22} pid {server:<7} CPU {server_cpu:5.2f} %")
+    print(f"figures: {total_cpu:.2f} {total_pss:.1f} {server_cpu:.2f} {total_private:.1f}")
 
 
 if __name__ == "__main__":

@@ -25,12 +25,24 @@ bool window_is_hit(const framework::HostHandle& host, const framework::Window& w
   return false;
 }
 
+// With no box in any window, every window wants to ignore the mouse; when each was last asked to
+// (or never asked: a window starts ignoring), the pass has nothing to do and asks the event loop
+// nothing, so an empty desk wakes no other thread.
+bool nothing_to_switch(const HitMap& hits, const LastApplied& last_applied) {
+  for (const auto& [label, boxes] : hits)
+    if (!boxes.empty()) return false;
+  for (const auto& [label, ignoring] : last_applied)
+    if (!ignoring) return false;
+  return true;
+}
+
 }  // namespace
 
 void click_through_pass(const framework::HostHandle& host, LastApplied& last_applied) {
   Hits* hits = framework::lookup_state<Hits>(host);
   if (hits == nullptr) return;
   const std::shared_ptr<const HitMap> snapshot = hits->snapshot();
+  if (nothing_to_switch(*snapshot, last_applied)) return;
   static const std::vector<HitBox> kNoBoxes;
   for (const auto& [label, window] : framework::list_webview_windows(host)) {
     auto listed = snapshot->find(label);

@@ -47,16 +47,29 @@ export function followPublishedLists(setAgents) {
   });
 }
 
+// A pass or an event brings the same list most of the time (twice a second); drawing it again
+// would show the same, so only a list whose JSON form differs from the last one is handed on.
+export function changedListsOnly(setAgents) {
+  let last = null;
+  return (list) => {
+    const text = JSON.stringify(list);
+    if (text === last) return;
+    last = text;
+    setAgents(list);
+  };
+}
+
 export function startRole(setAgents) {
   if (!inHost()) {
     loadSampleList(setAgents);
     return undefined;
   }
+  const setChanged = changedListsOnly(setAgents);
   if (!isLeader()) {
-    followPublishedLists(setAgents);
+    followPublishedLists(setChanged);
     return undefined;
   }
-  return startScanLoop(setAgents);
+  return startScanLoop(setChanged);
 }
 
 export function App() {

@@ -1,12 +1,40 @@
 // The stage: lays out the agent list, draws pets, body targets and buttons on
 // one frame clock, and reports the targets to the host after each drawing.
-import { useEffect, useRef, useState } from 'react';
-import { speciesFor } from './species.js';
+import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { flushSync } from 'react-dom';
+import { speciesFor, movingMoods } from './species.js';
 import { layoutRow, frameRate, petRooms, placePet, floorMargin } from './layout.js';
 import { Pet } from './drawing.jsx';
 import { hitTargets, ActionButton, BodyTarget, onTarget, sendHitboxesIfChanged } from './targets.jsx';
 
 const defaultRoom = 160;
+
+// Only moving and alerting pets change with the clock (and an alert with the current time); every
+// other pet draws the same until its pose, record, room or hover changes. Skipping those drawings
+// leaves the page as it was and spares the frame the work of comparing them.
+export function samePetDrawing(before, after) {
+  const a = before.d;
+  const b = after.d;
+  const mood = b.placed.mood;
+  return (before.t === after.t || !(movingMoods.has(mood) || mood === 'alert'))
+    && a.placed.agent === b.placed.agent && a.placed.mood === mood
+    && a.x === b.x && a.top === b.top && a.height === b.height
+    && before.hovered === after.hovered && before.room === after.room;
+}
+
+// A target draws the same while its box, label and action stay; its handlers are the stage's own.
+export function sameTarget(before, after) {
+  const a = before.target;
+  const b = after.target;
+  return a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h && a.label === b.label
+    && a.action.kind === b.action.kind && a.action.id === b.action.id
+    && a.action.url === b.action.url && a.action.cwd === b.action.cwd
+    && before.onClick === after.onClick && before.setHovered === after.setHovered;
+}
+
+const StagePet = memo(Pet, samePetDrawing);
+const StageBody = memo(BodyTarget, sameTarget);
+const StageButton = memo(ActionButton, sameTarget);
 
 const layerStyle = { position: 'fixed', inset: 0, overflow: 'hidden' };
 
@@ -42,6 +70,9 @@ function useWindowSize() {
 
 // Runs at `rate` frames per second; restarted whenever the rate changes. The last
 // accepted stamp survives restarts, so `t` jumps to the page's age after a pause.
+// An accepted frame is drawn at once, inside the animation frame: left to React's scheduler it
+// would be drawn in a task of its own, posted through a MessageChannel, which WebKit carries
+// through its network process (two process hops a frame) and which paints a refresh later.
 function useFrameClock(rate, setT) {
   const pendingFrame = useRef(null);
   const lastAcceptedStamp = useRef(0);
@@ -50,7 +81,7 @@ function useFrameClock(rate, setT) {
     const onFrame = (stamp) => {
       if (acceptsFrame(stamp, lastAcceptedStamp.current, rate)) {
         lastAcceptedStamp.current = stamp;
-        setT(stamp / 1000);
+        flushSync(() => setT(stamp / 1000));
       }
       pendingFrame.current = requestAnimationFrame(onFrame);
     };
@@ -72,8 +103,9 @@ export function Stage({ agents }) {
   const targets = hitTargets(poses);
   useFrameClock(rate, setT);
 
-  // After every drawing, not only when the list changes: moving pets shift their boxes.
-  useEffect(() => {
+  // After every drawing, not only when the list changes: moving pets shift their boxes. Sent as
+  // the drawing is committed, so that a frame leaves React's scheduler nothing to post.
+  useLayoutEffect(() => {
     sendHitboxesIfChanged(targets, lastSentKey);
   });
 
@@ -82,16 +114,16 @@ export function Stage({ agents }) {
   for (const target of targets) {
     const id = target.action.id;
     if (target.label === undefined) {
-      bodies.push(<BodyTarget key={'body' + id} target={target} setHovered={setHovered} onClick={onTarget} />);
+      bodies.push(<StageBody key={'body' + id} target={target} setHovered={setHovered} onClick={onTarget} />);
     } else {
-      buttons.push(<ActionButton key={target.action.kind + id} target={target} onClick={onTarget} />);
+      buttons.push(<StageButton key={target.action.kind + id} target={target} onClick={onTarget} />);
     }
   }
 
   return (
     <div style={layerStyle}>
       {poses.map((d) => (
-        <Pet
+        <StagePet
           key={d.placed.agent.id}
           d={d}
           t={t}

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { startScanLoop, startRole, passPauseMs } from '../src/app.jsx';
-import { acceptsFrame, stagePoses } from '../src/stage.jsx';
+import { acceptsFrame, stagePoses, samePetDrawing, sameTarget } from '../src/stage.jsx';
 import { installFakeBridge, removeBridge } from './fake-bridge.js';
 import { agent } from './agents.js';
 
@@ -117,6 +117,17 @@ describe('roles', () => {
     expect(calls).toEqual([]);
   });
 
+  test('a list equal to the one shown is not handed on again; a changed one is', async () => {
+    const { bridge } = installFakeBridge({ label: 'strip1' });
+    const lists = [];
+    startRole((l) => lists.push(l));
+    await settle();
+    const one = JSON.stringify([agent('x')]);
+    const retitled = JSON.stringify([agent('x', { tool: 'Bash' })]);
+    for (const payload of [one, one, retitled, retitled, '[]', '[]', one]) bridge.deliver('vorn:agents', payload);
+    expect(lists.map((l) => JSON.stringify(l))).toEqual([one, retitled, '[]', one]);
+  });
+
   test('the preview reads the sample list once, whatever the answer status, and ignores failures', async () => {
     const fetchSpy = vi.fn(async () => ({ json: async () => [agent('s')] }));
     vi.stubGlobal('fetch', fetchSpy);
@@ -147,5 +158,42 @@ describe('the frame clock and the stage layout', () => {
     expect(stagePoses([agent('a')], 1280, 1080, 0).poses[0].placed.x).toBe(640);
     const empty = stagePoses([], 1920, 1080, 0);
     expect([empty.rate, empty.poses]).toEqual([0, []]);
+  });
+});
+
+describe('drawings the stage may skip', () => {
+  const props = (a, t, change = {}) => ({
+    d: { placed: { agent: a, mood: change.mood ?? 'working' }, x: 10, top: 20, height: 92, ...change.d },
+    t, hovered: false, room: 160, ...change.props,
+  });
+  const still = agent('s', { flag: 'wait' });
+  const walker = agent('w');
+  test.each([
+    ['a waiting pet at a later tick', still, { mood: 'waiting' }, { mood: 'waiting' }, true],
+    ['an exiting pet at a later tick', still, { mood: 'exiting' }, { mood: 'exiting' }, true],
+    ['a working pet at a later tick', walker, {}, {}, false],
+    ['an alerting pet at a later tick', walker, { mood: 'alert' }, { mood: 'alert' }, false],
+    ['a waiting pet now hovered', still, { mood: 'waiting' }, { mood: 'waiting', props: { hovered: true } }, false],
+    ['a waiting pet with less room', still, { mood: 'waiting' }, { mood: 'waiting', props: { room: 90 } }, false],
+    ['a waiting pet that moved', still, { mood: 'waiting' }, { mood: 'waiting', d: { top: 21 } }, false],
+    ['a pet that starts waiting', still, {}, { mood: 'waiting' }, false],
+  ])('%s: skipped %s', (_, a, before, after, skipped) => {
+    expect(samePetDrawing(props(a, 1, before), props(a, 1.05, after))).toBe(skipped);
+  });
+
+  test('a pet whose record was read again is drawn again', () => {
+    const before = props(still, 1, { mood: 'waiting' });
+    expect(samePetDrawing(before, props({ ...still }, 1, { mood: 'waiting' }))).toBe(false);
+  });
+
+  test('a target is drawn again when its box, label or action changes', () => {
+    const onClick = () => {};
+    const target = { x: 1, y: 2, w: 3, h: 4, label: 'Allow', action: { kind: 'allow', id: 'a' } };
+    const props = (change = {}, action = {}) => ({ target: { ...target, ...change, action: { ...target.action, ...action } }, onClick });
+    expect(sameTarget(props(), props())).toBe(true);
+    for (const [change, action] of [[{ x: 1.5 }, {}], [{ w: 5 }, {}], [{ label: 'Deny' }, {}], [{}, { kind: 'deny' }], [{}, { id: 'b' }]]) {
+      expect(sameTarget(props(), props(change, action))).toBe(false);
+    }
+    expect(sameTarget(props(), { ...props(), onClick: () => {} })).toBe(false);
   });
 });

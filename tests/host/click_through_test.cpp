@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 #include "click_through.hpp"
@@ -110,6 +111,25 @@ TEST_F(ClickThrough, ABrokenLockMeansAnEmptySnapshot) {
   EXPECT_THROW(app.hits->with_map([](vorn::HitMap&) { throw std::runtime_error("x"); }), std::runtime_error);
   pass();
   EXPECT_EQ(requests("strip1"), (std::vector<bool>{false, true}));
+}
+
+TEST_F(ClickThrough, WithNoBoxesAndNoWindowTakingTheMouseAPassAsksTheEventLoopNothing) {
+  cursor(10, 10);
+  boxes("strip1", {});
+  const auto idle_pass = [this] {
+    auto done = std::async(std::launch::async, [this] { vorn::click_through_pass(app.host(), last_applied); });
+    std::size_t ran = framework::headless::run_pending_for(app.host(), 200);
+    done.get();
+    return ran + framework::headless::run_pending(app.host());
+  };
+  EXPECT_EQ(idle_pass(), 0u);
+
+  boxes("strip1", {{10, 10, 4, 4}});
+  pass();
+  boxes("strip1", {});
+  EXPECT_GT(idle_pass(), 0u) << "a window still taking the mouse is switched back";
+  EXPECT_EQ(requests("strip1"), (std::vector<bool>{false, true}));
+  EXPECT_EQ(idle_pass(), 0u);
 }
 
 TEST(ClickThroughWithoutHits, TouchesNoWindow) {

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Vorn beside its yardsticks, in one run on one display (Xvfb 1920x1080 + openbox, no compositing
+# manager): Vorn with the six sample agents, the engine floor (the smallest WebKitGTK strip moving
+# six sprites, ../shared/yardsticks/engine-floor, run as its README says), `xpenguins -n 6`, and Vorn
+# with no agents. Each runs alone, one after the other, in ROUNDS interleaved rounds; each is
+# measured for MEASURE_SECONDS after WARM_SECONDS. CPU is % of one core: the program with all its
+# child processes (WebKit's web and network processes) plus the X server's share; PSS and private
+# memory are the tree's. Runs one after the other see different loads of the machine: read the
+# ratios over several rounds, not one run.
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+unset WEBKIT_DISABLE_COMPOSITING_MODE  # measure what users get
+VORN="$E2E_BUILD/src/vorn"
+FLOOR_DIR="${FLOOR_DIR:-$E2E_ROOT/../shared/yardsticks/engine-floor}"
+ROUNDS="${ROUNDS:-2}"
+WARM_SECONDS="${WARM_SECONDS:-8}"
+MEASURE_SECONDS="${MEASURE_SECONDS:-20}"
+SUBJECTS="${SUBJECTS:-vorn floor xpenguins idle}"
+export FLOOR_WORK="$E2E_TMP/floor"
+export NO_AT_BRIDGE=1
+
+start_xvfb
+SERVER_PID="${E2E_PIDS[0]}"
+openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+E2E_PIDS+=($!)
+wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
+
+start_subject() {  # prints the pid of the subject's root process
+  case "$1" in
+    vorn)
+      # Written afresh for every run, so the alerting pet is always at the same stage of its alert.
+      rm -rf "$E2E_TMP/marker"; write_sample_agents "$E2E_TMP/marker"
+      VORN_MARKER_DIR="$E2E_TMP/marker" "$VORN" >/dev/null 2>&1 & echo $! ;;
+    idle)
+      rm -rf "$E2E_TMP/empty"; mkdir -p "$E2E_TMP/empty"
+      VORN_MARKER_DIR="$E2E_TMP/empty" "$VORN" >/dev/null 2>&1 & echo $! ;;
+    floor) bash "$FLOOR_DIR/run.sh" "$E2E_ROOT" ;;
+    xpenguins) xpenguins -n 6 >/dev/null 2>&1 & echo $! ;;
+  esac
+}
+
+available() {
+  case "$1" in
+    vorn|idle) [ -x "$VORN" ] ;;
+    floor) [ -f "$FLOOR_DIR/run.sh" ] ;;
+    xpenguins) command -v xpenguins >/dev/null ;;
+  esac
+}
+
+declare -A CPU PSS XCPU PRIV
+for round in $(seq 1 "$ROUNDS"); do
+  for subject in $SUBJECTS; do
+    if ! available "$subject"; then echo "$subject: not available, skipped"; continue; fi
+    pid="$(start_subject "$subject")"
+    E2E_PIDS+=($pid)
+    sleep "$WARM_SECONDS"
+    echo "round $round, $subject:"
+    out="$(python3 "$(dirname "$0")/proc_cost.py" "$pid" "$MEASURE_SECONDS" "$SERVER_PID")"
+    grep -v '^figures:' <<<"$out"
+    read -r cpu pss xcpu priv < <(sed -n 's/^figures: //p' <<<"$out")
+    CPU[$subject]+="$cpu "; PSS[$subject]+="$pss "; XCPU[$subject]+="$xcpu "; PRIV[$subject]+="$priv "
+    kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null || true
+    # The floor's parent shell has exited: wait until its process is gone before the next run.
+    wait_for 10 sh -c "! kill -0 $pid 2>/dev/null" || kill -9 "$pid" 2>/dev/null || true
+    sleep 1
+  done
+done
+
+echo "=== summary: median of $ROUNDS run(s) [all runs], CPU % of one core, PSS and private memory MB"
+summary_args=()
+for subject in $SUBJECTS; do
+  [ -n "${CPU[$subject]:-}" ] && summary_args+=("$subject" "${CPU[$subject]}" "${XCPU[$subject]}" "${PSS[$subject]}" "${PRIV[$subject]}")
+done
+python3 - "${summary_args[@]}" <<'PY'
+import statistics, sys
+args = sys.argv[1:]
+rows = {}
+for i in range(0, len(args), 5):
+    name, cpu, xcpu, pss, priv = args[i], *[list(map(float, a.split())) for a in args[i + 1:i + 5]]
+    total = [c + x for c, x in zip(cpu, xcpu)]
+    rows[name] = (statistics.median(total), statistics.median(pss), statistics.median(priv))
+    runs = " ".join(f"{t:.1f}" for t in total)
+    print(f"  {name:<10} total {rows[name][0]:6.2f} %  (program {statistics.median(cpu):6.2f}"
+          f" + X server {statistics.median(xcpu):5.2f}) [{runs}]"
+          f"   PSS {rows[name][1]:6.1f}   private {rows[name][2]:6.1f}")
+for name in ("vorn", "xpenguins"):
+    if name in rows and "floor" in rows:
+        (c, p, v), (fc, fp, fv) = rows[name], rows["floor"]
+        print(f"  {name}/floor: CPU {c / fc:.2f}x   PSS {p / fp:.2f}x   private {v / fv:.2f}x")
+PY
