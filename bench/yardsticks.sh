@@ -5,8 +5,9 @@
 # with no agents. Each runs alone, one after the other, in ROUNDS interleaved rounds; each is
 # measured for MEASURE_SECONDS after WARM_SECONDS. CPU is % of one core: the program with all its
 # child processes (WebKit's web and network processes), the ratio that counts, and beside it the X
-# server's share and the sum of both; PSS and private
-# memory are the tree's. Runs one after the other see different loads of the machine: read the
+# server's share and the sum of both; PSS and private memory are the tree's. The floor moves its
+# sprites at 20 frames a second, Vorn's moving pets at 24: FLOOR_QUERY='mode=raf&fps=24' runs the
+# floor at Vorn's rate. Runs one after the other see different loads of the machine: read the
 # ratios over several rounds, not one run.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 unset WEBKIT_DISABLE_COMPOSITING_MODE  # measure what users get
@@ -34,7 +35,7 @@ start_subject() {  # prints the pid of the subject's root process
     idle)
       rm -rf "$E2E_TMP/empty"; mkdir -p "$E2E_TMP/empty"
       VORN_MARKER_DIR="$E2E_TMP/empty" "$VORN" >/dev/null 2>&1 & echo $! ;;
-    floor) bash "$FLOOR_DIR/run.sh" "$E2E_ROOT" ;;
+    floor) bash "$FLOOR_DIR/run.sh" "$E2E_ROOT" ${FLOOR_QUERY:+"$FLOOR_QUERY"} ;;
     xpenguins) xpenguins -n 6 >/dev/null 2>&1 & echo $! ;;
   esac
 }
