@@ -4,8 +4,10 @@
 # six sprites, ../shared/yardsticks/engine-floor, run as its README says), `xpenguins -n 6`, and Vorn
 # with no agents. Each runs alone, one after the other, in ROUNDS interleaved rounds; each is
 # measured for MEASURE_SECONDS after WARM_SECONDS. CPU is % of one core: the program with all its
-# child processes (WebKit's web and network processes) plus the X server's share; PSS and private
-# memory are the tree's. Runs one after the other see different loads of the machine: read the
+# child processes (WebKit's web and network processes), the ratio that counts, and beside it the X
+# server's share and the sum of both; PSS and private memory are the tree's. The floor moves its
+# sprites at 20 frames a second, Vorn's moving pets at 24: FLOOR_QUERY='mode=raf&fps=24' runs the
+# floor at Vorn's rate. Runs one after the other see different loads of the machine: read the
 # ratios over several rounds, not one run.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 unset WEBKIT_DISABLE_COMPOSITING_MODE  # measure what users get
@@ -33,7 +35,7 @@ start_subject() {  # prints the pid of the subject's root process
     idle)
       rm -rf "$E2E_TMP/empty"; mkdir -p "$E2E_TMP/empty"
       VORN_MARKER_DIR="$E2E_TMP/empty" "$VORN" >/dev/null 2>&1 & echo $! ;;
-    floor) bash "$FLOOR_DIR/run.sh" "$E2E_ROOT" ;;
+    floor) bash "$FLOOR_DIR/run.sh" "$E2E_ROOT" ${FLOOR_QUERY:+"$FLOOR_QUERY"} ;;
     xpenguins) xpenguins -n 6 >/dev/null 2>&1 & echo $! ;;
   esac
 }
@@ -65,7 +67,7 @@ for round in $(seq 1 "$ROUNDS"); do
   done
 done
 
-echo "=== summary: median of $ROUNDS run(s) [all runs], CPU % of one core, PSS and private memory MB"
+echo "=== summary: median of $ROUNDS run(s), CPU % of one core: the program [all runs], the X server, both, PSS and private memory MB"
 summary_args=()
 for subject in $SUBJECTS; do
   [ -n "${CPU[$subject]:-}" ] && summary_args+=("$subject" "${CPU[$subject]}" "${XCPU[$subject]}" "${PSS[$subject]}" "${PRIV[$subject]}")
@@ -77,13 +79,15 @@ rows = {}
 for i in range(0, len(args), 5):
     name, cpu, xcpu, pss, priv = args[i], *[list(map(float, a.split())) for a in args[i + 1:i + 5]]
     total = [c + x for c, x in zip(cpu, xcpu)]
-    rows[name] = (statistics.median(total), statistics.median(pss), statistics.median(priv))
-    runs = " ".join(f"{t:.1f}" for t in total)
-    print(f"  {name:<10} total {rows[name][0]:6.2f} %  (program {statistics.median(cpu):6.2f}"
-          f" + X server {statistics.median(xcpu):5.2f}) [{runs}]"
-          f"   PSS {rows[name][1]:6.1f}   private {rows[name][2]:6.1f}")
+    rows[name] = (statistics.median(cpu), statistics.median(total), statistics.median(pss), statistics.median(priv))
+    runs = " ".join(f"{c:.1f}" for c in cpu)
+    print(f"  {name:<10} program {rows[name][0]:6.2f} % [{runs}]   X server {statistics.median(xcpu):5.2f} %"
+          f"   with X {rows[name][1]:6.2f} %   PSS {rows[name][2]:6.1f}   private {rows[name][3]:6.1f}")
+# The program's own cost (host, web and network processes) is the ratio that counts; the X server
+# is what drawing its pixels costs the display, shown beside it.
 for name in ("vorn", "xpenguins"):
     if name in rows and "floor" in rows:
-        (c, p, v), (fc, fp, fv) = rows[name], rows["floor"]
-        print(f"  {name}/floor: CPU {c / fc:.2f}x   PSS {p / fp:.2f}x   private {v / fv:.2f}x")
+        (c, x, p, v), (fc, fx, fp, fv) = rows[name], rows["floor"]
+        print(f"  {name}/floor: CPU {c / fc:.2f}x (with X server {x / fx:.2f}x)"
+              f"   PSS {p / fp:.2f}x   private {v / fv:.2f}x")
 PY

@@ -257,10 +257,18 @@ void add_document_start_script(WebKitUserContentManager* content, const std::str
   webkit_user_script_unref(script);
 }
 
+// JavaScriptCore's top tier (FTL) keeps recompiling a page's small per-frame functions for half a
+// minute and more, which costs the web process more than the faster code saves: measured on six
+// pets at 24 frames a second, its CPU falls from about 30 % to 25 % of a core without it. The other
+// tiers stay. Set before the web process starts, which takes it from the environment; a value the
+// user set wins, and programs started for the user keep the environment Vorn started with.
+void choose_script_tiers() { g_setenv("JSC_useFTLJIT", "false", FALSE); }
+
 }  // namespace
 
 void prepare_web_context(AppCore& core) {
   choose_web_drawing(gdk_display_get_default());
+  choose_script_tiers();
   core.web_context = webkit_web_context_new();
   // The document-browser model keeps WebKit's memory cache: a walking pet switches between two
   // sprites several times a second, and without the cache every switch fetches and decodes again.

@@ -1,6 +1,6 @@
 // The stage: lays out the agent list, draws pets, body targets and buttons on
 // one frame clock, and reports the targets to the host after each drawing.
-import { memo, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useLayoutEffect, useRef, useState } from 'react';
 import { flushSync } from 'react-dom';
 import { speciesFor, movingMoods } from './species.js';
 import { layoutRow, frameRate, petRooms, placePet, floorMargin } from './layout.js';
@@ -43,15 +43,22 @@ export function acceptsFrame(stamp, lastAcceptedStamp, rate) {
   return stamp - lastAcceptedStamp >= 1000 / rate;
 }
 
-export function stagePoses(agents, width, height, t) {
+// The row, its frame rate and each pet's room follow from the list and the width alone: worked
+// out when either changes, not on every frame.
+export function stageRow(agents, width) {
   const row = layoutRow(agents, width);
-  const rate = frameRate(row);
+  return { row, rate: frameRate(row), rooms: petRooms(row), share: width / Math.max(1, row.length) };
+}
+
+export function posesAt({ row, share }, width, height, t) {
   const floor = height - floorMargin;
-  const share = width / Math.max(1, row.length);
-  const rooms = petRooms(row);
-  const poses = row.map((placed) =>
+  return row.map((placed) =>
     placePet(placed, t, floor, width, share, speciesFor(placed.agent.type, placed.agent.seed)));
-  return { rate, rooms, poses };
+}
+
+export function stagePoses(agents, width, height, t) {
+  const laid = stageRow(agents, width);
+  return { rate: laid.rate, rooms: laid.rooms, poses: posesAt(laid, width, height, t) };
 }
 
 function windowSize() {
@@ -99,7 +106,9 @@ export function Stage({ agents }) {
   const [hovered, setHovered] = useState(null);
   const lastSentKey = useRef('');
 
-  const { rate, rooms, poses } = stagePoses(agents, width, height, t);
+  const laid = useMemo(() => stageRow(agents, width), [agents, width]);
+  const { rate, rooms } = laid;
+  const poses = posesAt(laid, width, height, t);
   const targets = hitTargets(poses);
   useFrameClock(rate, setT);
 
