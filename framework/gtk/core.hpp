@@ -58,6 +58,7 @@ class AppCore {
   std::uint64_t next_window_id = 1;
   std::int32_t exit_code = 0;
   bool watching_compositor = false;
+  std::vector<Monitor> monitors_listed;  // the last listing, kept while no monitor changes
 
   std::vector<MenuEventHandler> menu_handlers;
   std::vector<std::shared_ptr<TrayIconState>> tray_icons;  // kept for the life of the app

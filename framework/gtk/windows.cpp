@@ -3,6 +3,7 @@
 
 #include "core.hpp"
 #include "gl_renderer.hpp"
+#include "monitor_watch.hpp"
 #include "shaped_frame.hpp"
 #include "work_area.hpp"
 
@@ -235,10 +236,13 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
 }  // namespace
 
 std::vector<Monitor> list_monitors(const HostHandle& host) {
-  auto answer = ask_loop<std::vector<Monitor>>(host.core(), []() -> Result<std::vector<Monitor>> {
-    std::vector<Monitor> monitors;
+  auto answer = ask_loop<std::vector<Monitor>>(host.core(), [&core = host.core()]() -> Result<std::vector<Monitor>> {
     GdkDisplay* display = gdk_display_get_default();
-    if (display == nullptr) return monitors;
+    if (display == nullptr) return std::vector<Monitor>{};
+    // Work areas are read from the X server (GDK does not keep them): only after a change.
+    if (!monitors_may_have_changed(display) && !core.monitors_listed.empty()) return core.monitors_listed;
+    std::vector<Monitor>& monitors = core.monitors_listed;
+    monitors.clear();
     const int count = gdk_display_get_n_monitors(display);
     monitors.reserve(count);
     // GDK lists the primary monitor first when it starts but keeps its order when the primary

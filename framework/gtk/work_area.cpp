@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
 
+#include "monitor_watch.hpp"
+
 namespace framework {
 
 namespace {
@@ -69,6 +71,7 @@ PixelRect strut_work_area(GdkDisplay* display, const PixelRect& monitor) {
                          &data) == Success && data != nullptr) {
     const Window* clients = reinterpret_cast<const Window*>(data);
     for (unsigned long i = 0; i < count; ++i) {
+      watch_client_struts(display, clients[i]);
       long strut[12] = {};
       int read = strut_partial != None ? read_cardinals(x, clients[i], strut_partial, strut, 12) : 0;
       if (read < 12 && strut_plain != None && read_cardinals(x, clients[i], strut_plain, strut, 4) == 4) {
