@@ -77,16 +77,16 @@ class DrawnRecord {
     words_per_row_ = (static_cast<std::size_t>(std::max(0, width)) + 63) / 64;
     bits_.assign(words_per_row_ * static_cast<std::size_t>(std::max(0, height)), 0);
   }
-  bool drawn(int x, int y) const { return (word(x, y) >> (x & 63)) & 1u; }
+  bool drawn(int x, int y) const { return (bits_[word(x, y)] >> (x & 63)) & 1u; }
   void set(int x, int y, bool drawn) {
     const std::uint64_t bit = std::uint64_t{1} << (x & 63);
-    std::uint64_t& w = bits_[static_cast<std::size_t>(y) * words_per_row_ + static_cast<std::size_t>(x) / 64];
+    std::uint64_t& w = bits_[word(x, y)];
     w = drawn ? (w | bit) : (w & ~bit);
   }
 
  private:
-  std::uint64_t word(int x, int y) const {
-    return bits_[static_cast<std::size_t>(y) * words_per_row_ + static_cast<std::size_t>(x) / 64];
+  std::size_t word(int x, int y) const {
+    return static_cast<std::size_t>(y) * words_per_row_ + static_cast<std::size_t>(x) / 64;
   }
   std::size_t words_per_row_ = 0;
   std::vector<std::uint64_t> bits_;
