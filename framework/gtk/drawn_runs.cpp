@@ -18,24 +18,21 @@ void RunCollector::add(int x, int y, int width) {
   rectangles.push_back(ShapeRect{run_x, static_cast<short>(y), run_width, 1});
 }
 
-void find_shape_changes(const std::uint32_t* pixels, std::uint8_t* drawn, std::size_t stride, PixelArea area,
+void find_shape_changes(const std::uint32_t* rows, std::size_t stride, PixelArea area, DrawnRecord& drawn,
                         ShapeChanges& out) {
-  out.added.clear();
-  out.removed.clear();
   const int end = area.x + area.width;
   for (int y = area.y; y < area.y + area.height; ++y) {
-    const std::uint32_t* row = pixels + static_cast<std::size_t>(y) * stride;
-    std::uint8_t* was = drawn + static_cast<std::size_t>(y) * stride;
+    const std::uint32_t* row = rows + static_cast<std::size_t>(y - area.y) * stride;
     int x = area.x;
     while (x < end) {
-      const std::uint8_t now = is_drawn(row[x]) ? 1 : 0;
-      if (now == was[x]) {
+      const bool now = is_drawn(row[x]);
+      if (now == drawn.drawn(x, y)) {
         ++x;
         continue;
       }
       const int start = x;
-      while (x < end && was[x] != now && (is_drawn(row[x]) ? 1 : 0) == now) was[x++] = now;
-      (now != 0 ? out.added : out.removed).add(start, y, x - start);
+      for (; x < end && drawn.drawn(x, y) != now && is_drawn(row[x]) == now; ++x) drawn.set(x, y, now);
+      (now ? out.added : out.removed).add(start, y, x - start);
     }
     out.added.end_row();
     out.removed.end_row();

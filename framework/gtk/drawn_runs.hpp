@@ -62,13 +62,42 @@ class RunCollector {
 
 // What one frame changes in the shape: pixels newly drawn and pixels no longer drawn.
 struct ShapeChanges {
+  void clear() {
+    added.clear();
+    removed.clear();
+  }
   RunCollector added, removed;
 };
 
-// Compares the pixels of `area` (an image of `stride` pixels per row) with `drawn`, which holds
-// one byte per pixel of the same image saying whether it was drawn, collects the changes as
-// rectangles and brings `drawn` up to date.
-void find_shape_changes(const std::uint32_t* pixels, std::uint8_t* drawn, std::size_t stride, PixelArea area,
+// Which pixels of a window the shape holds: one bit per pixel, so a full-screen strip keeps a
+// quarter of a megabyte rather than a byte or four per pixel.
+class DrawnRecord {
+ public:
+  void reset(int width, int height) {  // nothing drawn
+    words_per_row_ = (static_cast<std::size_t>(std::max(0, width)) + 63) / 64;
+    bits_.assign(words_per_row_ * static_cast<std::size_t>(std::max(0, height)), 0);
+  }
+  bool drawn(int x, int y) const { return (bits_[word(x, y)] >> (x & 63)) & 1u; }
+  void set(int x, int y, bool drawn) {
+    const std::uint64_t bit = std::uint64_t{1} << (x & 63);
+    std::uint64_t& w = bits_[word(x, y)];
+    w = drawn ? (w | bit) : (w & ~bit);
+  }
+
+ private:
+  std::size_t word(int x, int y) const {
+    return static_cast<std::size_t>(y) * words_per_row_ + static_cast<std::size_t>(x) / 64;
+  }
+  std::size_t words_per_row_ = 0;
+  std::vector<std::uint64_t> bits_;
+};
+
+// Compares the pixels of `area` with `drawn`, adds the changes to `out` as rectangles and brings
+// `drawn` up to date. `rows` holds the rows of the area from its top one, `stride` pixels apart,
+// each indexed by the window's column: the image may cover only a band of the window's rows.
+// Areas of one frame come in order of rows, each below the one before, so a rectangle goes on
+// from one band into the next.
+void find_shape_changes(const std::uint32_t* rows, std::size_t stride, PixelArea area, DrawnRecord& drawn,
                         ShapeChanges& out);
 
 }  // namespace framework

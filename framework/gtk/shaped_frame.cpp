@@ -42,17 +42,23 @@ void ShapedFrame::release() {
   width_ = height_ = scale_ = 0;
 }
 
-// One image the size of the window, in physical pixels, made again only when the size changes, and
-// one byte per pixel saying whether the shape holds it.
+// Rows of one band, in GDK units: the image holds one band of the window at a time, so a strip
+// the size of the screen keeps a quarter of a full-HD screen's pixels rather than all of them.
+// The pets' part of a frame, their cards and buttons included, fits one band; a taller area costs
+// one more drawing of the view per band, of the same pixels in all.
+constexpr int band_rows = 256;
+
+// One band image the window's width, in physical pixels, made again only when the window's size
+// changes, and the record of the pixels the shape holds.
 bool ShapedFrame::fit_image(int width, int height, int scale) {
   release();
-  image_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale);
+  image_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, std::min(height, band_rows) * scale);
   if (cairo_surface_status(image_) != CAIRO_STATUS_SUCCESS) {
     release();
     return false;
   }
   cairo_surface_set_device_scale(image_, scale, scale);
-  drawn_.assign(static_cast<std::size_t>(cairo_image_surface_get_stride(image_) / 4) * height * scale, 0);
+  drawn_.reset(width * scale, height * scale);
   painter_ = cairo_create(image_);
   width_ = width;
   height_ = height;
@@ -68,32 +74,20 @@ bool ShapedFrame::draw(GtkWidget* window, GtkWidget* child, cairo_t* cr) {
   if (width <= 0 || height <= 0) return false;
   if (image_ == nullptr || width != width_ || height != height_ || scale != scale_) {
     if (!fit_image(width, height, scale)) return false;
-    set_empty_shape(window);  // as the new image's record of drawn pixels says
+    set_empty_shape(window);  // as the new record of drawn pixels says
   }
   GdkRectangle clip{};
   if (!gdk_cairo_get_clip_rectangle(cr, &clip)) return true;  // nothing to draw
   const int left = std::max(0, clip.x), top = std::max(0, clip.y);
   const int right = std::min(width, clip.x + clip.width), bottom = std::min(height, clip.y + clip.height);
   if (right <= left || bottom <= top) return true;
+  changes_.clear();
+  for (int band_top = top; band_top < bottom; band_top += band_rows)
+    draw_band(child, cr, left, right, band_top, std::min(bottom, band_top + band_rows));
 
-  // The frame over the key colour, in the image.
-  cairo_save(painter_);
-  cairo_rectangle(painter_, left, top, right - left, bottom - top);
-  cairo_clip(painter_);
-  cairo_set_operator(painter_, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgb(painter_, key_red, key_green, key_blue);
-  cairo_paint(painter_);
-  cairo_set_operator(painter_, CAIRO_OPERATOR_OVER);
-  if (child != nullptr) gtk_container_propagate_draw(GTK_CONTAINER(window), child, painter_);
-  cairo_restore(painter_);
-  cairo_surface_flush(image_);
-
-  // Only the pixels whose state changed go to the X server: every change of a window's shape
-  // exposes what lies below or the window itself, and a moving pet changes only its edges.
-  const PixelArea area{left * scale, top * scale, (right - left) * scale, (bottom - top) * scale};
-  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image_));
-  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image_)) / 4;
-  find_shape_changes(pixels, drawn_.data(), stride, area, changes_);
+  // Only the pixels whose state changed go to the X server, in one request each way for the whole
+  // frame: every change of a window's shape exposes what lies below or the window itself, and a
+  // moving pet changes only its edges.
   Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
   const Window xid = GDK_WINDOW_XID(gdk_window);
   const auto combine = [&](std::vector<ShapeRect>& rectangles, int operation) {
@@ -103,13 +97,37 @@ bool ShapedFrame::draw(GtkWidget* window, GtkWidget* child, cairo_t* cr) {
   };
   combine(changes_.removed.rectangles, ShapeSubtract);
   combine(changes_.added.rectangles, ShapeUnion);
+  return true;
+}
+
+// The rows from `top` to `bottom` (GDK units, at most one band) of the area to draw.
+void ShapedFrame::draw_band(GtkWidget* child, cairo_t* cr, int left, int right, int top, int bottom) {
+  // The frame over the key colour, in the image, whose first row is the band's top.
+  cairo_save(painter_);
+  cairo_translate(painter_, 0, -top);
+  cairo_rectangle(painter_, left, top, right - left, bottom - top);
+  cairo_clip(painter_);
+  cairo_set_operator(painter_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(painter_, key_red, key_green, key_blue);
+  cairo_paint(painter_);
+  cairo_set_operator(painter_, CAIRO_OPERATOR_OVER);
+  if (child != nullptr) gtk_container_propagate_draw(GTK_CONTAINER(gtk_widget_get_parent(child)), child, painter_);
+  cairo_restore(painter_);
+  cairo_surface_flush(image_);
+
+  const int scale = scale_;
+  const PixelArea area{left * scale, top * scale, (right - left) * scale, (bottom - top) * scale};
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image_));
+  const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image_)) / 4;
+  find_shape_changes(pixels, stride, area, drawn_, changes_);
 
   cairo_save(cr);
+  cairo_rectangle(cr, left, top, right - left, bottom - top);
+  cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_surface(cr, image_, 0, 0);
+  cairo_set_source_surface(cr, image_, 0, top);
   cairo_paint(cr);
   cairo_restore(cr);
-  return true;
 }
 
 void ShapedFrame::set_empty_shape(GtkWidget* window) {

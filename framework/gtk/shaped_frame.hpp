@@ -1,10 +1,7 @@
 #pragma once
 // Drawing a strip without per-pixel transparency: the view is opaque in the key colour, the window
-// draws its child into an image of its own, cuts its X bounding shape to the drawn pixels where
-// the frame changed, and then paints the image.
-#include <cstdint>
-#include <vector>
-
+// draws its child into an image of its own, band by band of rows, cuts its X bounding shape to the
+// drawn pixels where the frame changed, and then paints the band.
 #include <gtk/gtk.h>
 
 #include "drawn_runs.hpp"
@@ -38,11 +35,12 @@ class ShapedFrame {
 
  private:
   bool fit_image(int width, int height, int scale);
+  void draw_band(GtkWidget* child, cairo_t* cr, int left, int right, int top, int bottom);
 
-  cairo_surface_t* image_ = nullptr;
+  cairo_surface_t* image_ = nullptr;  // one band of rows, the window's width
   cairo_t* painter_ = nullptr;
   int width_ = 0, height_ = 0, scale_ = 0;
-  std::vector<std::uint8_t> drawn_;  // per physical pixel: whether the shape holds it
+  DrawnRecord drawn_;
   ShapeChanges changes_;
 };
 

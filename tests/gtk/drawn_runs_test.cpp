@@ -56,20 +56,42 @@ TEST(ShapeChanges, OnlyWhatChangedGoesToTheShape) {
       {"only the area is compared, in image coordinates", {"......", "......", "......"},
        {"######", "######", "######"}, {2, 1, 3, 2}, {{2, 1, 3, 2}}, {}},
       {"everything gone", {"##", "##"}, {"..", "ff"}, {0, 0, 2, 2}, {}, {{0, 0, 2, 2}}},
+      {"runs across the record's 64-pixel words", {std::string(70, '.'), std::string(70, '#')},
+       {std::string(60, '.') + std::string(10, '#'), std::string(62, '#') + std::string(8, '.')}, {0, 0, 70, 2},
+       {{60, 0, 10, 1}}, {{62, 1, 8, 1}}},
   };
   ShapeChanges changes;  // reused, as between frames
   for (const ChangesCase& c : cases) {
     const auto before = picture(c.before), after = picture(c.after);
-    std::vector<std::uint8_t> drawn(before.size());
-    for (std::size_t i = 0; i < before.size(); ++i) drawn[i] = is_drawn(before[i]) ? 1 : 0;
-    const std::size_t stride = c.before[0].size();
-    find_shape_changes(after.data(), drawn.data(), stride, c.area, changes);
+    const int width = static_cast<int>(c.before[0].size()), height = static_cast<int>(c.before.size());
+    DrawnRecord drawn;
+    drawn.reset(width, height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) drawn.set(x, y, is_drawn(before[static_cast<std::size_t>(y * width + x)]));
+    const std::uint32_t* area_rows = after.data() + static_cast<std::size_t>(c.area.y) * width;
+    changes.clear();
+    find_shape_changes(area_rows, width, c.area, drawn, changes);
     EXPECT_EQ(as_tuples(changes.added.rectangles), c.added) << c.name;
     EXPECT_EQ(as_tuples(changes.removed.rectangles), c.removed) << c.name;
     // The record now says what the area shows, so the same frame again changes nothing.
-    find_shape_changes(after.data(), drawn.data(), stride, c.area, changes);
+    changes.clear();
+    find_shape_changes(area_rows, width, c.area, drawn, changes);
     EXPECT_TRUE(changes.added.rectangles.empty() && changes.removed.rectangles.empty()) << c.name;
   }
+}
+
+// A frame drawn in bands of rows: a block across the bands' border stays one rectangle.
+TEST(ShapeChanges, BandsOfOneFrameJoinUp) {
+  const auto after = picture({"......", ".###..", ".###..", ".###..", "......"});
+  const int width = 6;
+  DrawnRecord drawn;
+  drawn.reset(width, 5);
+  ShapeChanges changes;
+  changes.clear();
+  for (const PixelArea band : {PixelArea{0, 0, width, 2}, PixelArea{0, 2, width, 3}})
+    find_shape_changes(after.data() + static_cast<std::size_t>(band.y) * width, width, band, drawn, changes);
+  EXPECT_EQ(as_tuples(changes.added.rectangles), (std::vector<Rect>{{1, 1, 3, 3}}));
+  EXPECT_TRUE(changes.removed.rectangles.empty());
 }
 
 TEST(GlRenderer, SoftwareRenderersAreKnownByName) {
