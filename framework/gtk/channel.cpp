@@ -257,12 +257,18 @@ void add_document_start_script(WebKitUserContentManager* content, const std::str
   webkit_user_script_unref(script);
 }
 
-// JavaScriptCore's top tier (FTL) keeps recompiling a page's small per-frame functions for half a
-// minute and more, which costs the web process more than the faster code saves: measured on six
-// pets at 24 frames a second, its CPU falls from about 30 % to 25 % of a core without it. The other
-// tiers stay. Set before the web process starts, which takes it from the environment; a value the
-// user set wins, and programs started for the user keep the environment Vorn started with.
-void choose_script_tiers() { g_setenv("JSC_useFTLJIT", "false", FALSE); }
+// JavaScriptCore's optimizing tiers (FTL, then DFG) keep recompiling a page's small per-frame
+// functions, which costs the web process more than the faster code saves: measured on six pets at
+// 24 frames a second, its CPU falls from about 30 % to 25 % of a core without the FTL; without the
+// DFG as well, whose compiler thread still ran in steady state, its private memory falls from about
+// 50 to 43 MB and its CPU stays the same or a little lower. The interpreter and the baseline
+// compiler stay. Set before the web process starts, which takes them
+// from the environment; a value the user set wins, and programs started for the user keep the
+// environment Vorn started with.
+void choose_script_tiers() {
+  g_setenv("JSC_useFTLJIT", "false", FALSE);
+  g_setenv("JSC_useDFGJIT", "false", FALSE);
+}
 
 }  // namespace
 
