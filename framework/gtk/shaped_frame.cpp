@@ -18,14 +18,47 @@ GdkWindow* x11_window_of(GtkWidget* window) {
   return gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window) ? gdk_window : nullptr;
 }
 
-GdkFilterReturn drop_visibility(GdkXEvent* native, GdkEvent*, gpointer) {
-  return static_cast<XEvent*>(native)->type == VisibilityNotify ? GDK_FILTER_REMOVE : GDK_FILTER_CONTINUE;
+// The last shape change of a drawn frame: the X server exposes every area a shape adds, though the
+// frame's pixels reach it right after the change, when GTK copies its paint buffer to the window.
+// Drawing such an area again would cost a second pass over the frame's box for nothing. The
+// exposure is known by its serial, the change's own request: a server that keeps the window's
+// contents sends it while handling that request; one that does not sends it later, and it is
+// drawn as any other.
+struct OwnShapeChange {
+  unsigned long first_serial = 1, last_serial = 0;  // the change's X requests; none yet
+  PixelArea painted;                               // physical pixels the frame drew
+
+  bool exposed(const XExposeEvent& e) const {
+    return e.serial >= first_serial && e.serial <= last_serial && e.x >= painted.x && e.y >= painted.y &&
+           e.x + e.width <= painted.x + painted.width && e.y + e.height <= painted.y + painted.height;
+  }
+};
+
+GQuark own_shape_change_quark() {
+  static const GQuark quark = g_quark_from_static_string("vorn-own-shape-change");
+  return quark;
+}
+
+OwnShapeChange* own_shape_change_of(GdkWindow* gdk_window) {
+  return static_cast<OwnShapeChange*>(g_object_get_qdata(G_OBJECT(gdk_window), own_shape_change_quark()));
+}
+
+GdkFilterReturn filter_strip_event(GdkXEvent* native, GdkEvent*, gpointer data) {
+  const auto* event = static_cast<const XEvent*>(native);
+  if (event->type == VisibilityNotify) return GDK_FILTER_REMOVE;
+  if (event->type == Expose && static_cast<const OwnShapeChange*>(data)->exposed(event->xexpose)) return GDK_FILTER_REMOVE;
+  return GDK_FILTER_CONTINUE;
 }
 
 }  // namespace
 
-void ShapedFrame::ignore_visibility(GtkWidget* window) {
-  if (GdkWindow* gdk_window = x11_window_of(window)) gdk_window_add_filter(gdk_window, drop_visibility, nullptr);
+void ShapedFrame::filter_events(GtkWidget* window) {
+  GdkWindow* gdk_window = x11_window_of(window);
+  if (gdk_window == nullptr || own_shape_change_of(gdk_window) != nullptr) return;
+  auto* change = new OwnShapeChange;
+  g_object_set_qdata_full(G_OBJECT(gdk_window), own_shape_change_quark(), change,
+                          [](gpointer p) { delete static_cast<OwnShapeChange*>(p); });
+  gdk_window_add_filter(gdk_window, filter_strip_event, change);
 }
 
 void ShapedFrame::draw_unpaced(GtkWidget* window) {
@@ -95,8 +128,13 @@ bool ShapedFrame::draw(GtkWidget* window, GtkWidget* child, cairo_t* cr) {
     XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, reinterpret_cast<XRectangle*>(rectangles.data()),
                             static_cast<int>(rectangles.size()), operation, Unsorted);
   };
+  const unsigned long first_serial = NextRequest(display);
   combine(changes_.removed.rectangles, ShapeSubtract);
   combine(changes_.added.rectangles, ShapeUnion);
+  if (OwnShapeChange* change = own_shape_change_of(gdk_window)) {
+    const PixelArea painted{left * scale, top * scale, (right - left) * scale, (bottom - top) * scale};
+    *change = {first_serial, NextRequest(display) - 1, painted};
+  }
   return true;
 }
 
@@ -130,9 +168,19 @@ void ShapedFrame::draw_band(GtkWidget* child, cairo_t* cr, int left, int right, 
   cairo_restore(cr);
 }
 
+// A shaped window asks the server to keep its contents (backing store, where the server offers it):
+// areas another window uncovers come back without a redraw, and the exposure of what a shape change
+// adds comes with the change's own serial.
+static void keep_contents(GdkWindow* gdk_window, bool keep) {
+  XSetWindowAttributes attributes{};
+  attributes.backing_store = keep ? WhenMapped : NotUseful;
+  XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), CWBackingStore, &attributes);
+}
+
 void ShapedFrame::set_empty_shape(GtkWidget* window) {
   GdkWindow* gdk_window = x11_window_of(window);
   if (gdk_window == nullptr) return;
+  keep_contents(gdk_window, true);
   XShapeCombineRectangles(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), ShapeBounding, 0, 0,
                           nullptr, 0, ShapeSet, YXBanded);
 }
@@ -140,6 +188,7 @@ void ShapedFrame::set_empty_shape(GtkWidget* window) {
 void ShapedFrame::remove_shape(GtkWidget* window) {
   GdkWindow* gdk_window = x11_window_of(window);
   if (gdk_window == nullptr) return;
+  keep_contents(gdk_window, false);
   XShapeCombineMask(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), ShapeBounding, 0, 0, None,
                     ShapeSet);
 }

@@ -26,8 +26,8 @@ class ShapedFrame {
   static void remove_shape(GtkWidget* window);
   // The X server calls a window with an empty shape fully obscured, and a page told it is hidden
   // may stop drawing: the shape would then never grow again. Drops those notices for the
-  // realized `window`.
-  static void ignore_visibility(GtkWidget* window);
+  // realized `window`, and the exposures a drawn frame's own shape change causes.
+  static void filter_events(GtkWidget* window);
   // GTK paces drawing by the compositor's report that each frame was shown; a compositor that
   // does not show a window with an empty shape never reports it, and the strip would never draw
   // its first frame. Turns that pacing off for the realized `window`.

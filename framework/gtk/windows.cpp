@@ -118,7 +118,7 @@ gboolean on_window_mapped(GtkWidget*, GdkEvent*, gpointer data) {
 // frame; a strip may be shaped later on, so its page is never told it is hidden.
 void on_window_realized(GtkWidget* window, gpointer data) {
   auto* signals = static_cast<WindowSignals*>(data);
-  ShapedFrame::ignore_visibility(window);
+  ShapedFrame::filter_events(window);
   WebWindow* entry = signals->core->window_by_id(signals->id);
   if (entry != nullptr && entry->shaped) ShapedFrame::set_empty_shape(entry->window);
   ShapedFrame::draw_unpaced(window);

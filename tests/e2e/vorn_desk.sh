@@ -53,6 +53,24 @@ check "Allow and Deny over the asking pet" test -n "$(colour_box "$shot" '#38B35
 check "Start fresh over the stuck pet" test -n "$(colour_box "$shot" '#4C70DB')"
 check "the desktop shows above the pets" test "$(count_changed "$shot" 0 0 1920 600)" -lt 50
 
+# A popup over the still pet chat-b and the moving pets beside it, shown for a second and gone: the
+# strip shows the pets again where it was, with nothing of the popup left.
+/usr/bin/python3 -c 'import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk, GLib
+popup = Gtk.Window(type=Gtk.WindowType.POPUP)
+popup.move(300, 900)
+popup.set_default_size(600, 150)
+css = Gtk.CssProvider()
+css.load_from_data(b"window { background: #E0FF10; }")
+popup.get_style_context().add_provider(css, Gtk.STYLE_PROVIDER_PRIORITY_APPLICATION)
+popup.show()
+GLib.timeout_add(1000, Gtk.main_quit)
+Gtk.main()' 2>>"$E2E_TMP/popup.log"
+screenshot_until 5 vorn-uncovered 'pets_drawn && [ -z "$(colour_box "$shot" "#E0FF10")" ]' || true
+check "a popup gone from over the pets leaves them drawn" pets_drawn
+check "and nothing of the popup behind" test -z "$(colour_box "$shot" '#E0FF10')"
+
 echo "--- actions"
 find "$VORN_MARKER_DIR" -mindepth 1 ! -name .alive -delete
 future=$(( $(date +%s) + 86400 ))  # an alert that stays calm, so its pet stands still
