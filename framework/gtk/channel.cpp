@@ -86,16 +86,20 @@ gboolean keep_navigation_home(WebKitWebView*, WebKitPolicyDecision* decision,
 
 // ---- commands -------------------------------------------------------------------------------
 
+struct PageChannel;
+
 // One page call awaiting its answer. Answered at most once, always on the event-loop thread.
 struct PendingReply {
   AppCore* core;
   WebKitScriptMessageReply* reply;
   JSCContext* context;
+  std::weak_ptr<PageChannel> channel;
   bool answered = false;
 
-  PendingReply(AppCore* owner, WebKitScriptMessageReply* message_reply, JSCContext* js_context)
+  PendingReply(AppCore* owner, WebKitScriptMessageReply* message_reply, JSCContext* js_context,
+               std::weak_ptr<PageChannel> page_channel)
       : core(owner), reply(webkit_script_message_reply_ref(message_reply)),
-        context(JSC_CONTEXT(g_object_ref(js_context))) {}
+        context(JSC_CONTEXT(g_object_ref(js_context))), channel(std::move(page_channel)) {}
   PendingReply(const PendingReply&) = delete;
   PendingReply& operator=(const PendingReply&) = delete;
 
@@ -114,9 +118,35 @@ struct PendingReply {
   }
 };
 
+// The answer to a call the page sent without waiting for it (the bridge's send). The page reads
+// none of it, so it is held back and crosses to the web process together with the next answer to
+// the same page: a call made every scan pass then costs the two processes one crossing, not two.
+struct HeldAnswer {
+  std::shared_ptr<PendingReply> pending;
+  Result<Json> answer;
+};
+
+// The host's end of one window's page channel. Lives as long as the window's signal connections;
+// an answer still held when it goes is dropped with it (its page never waited for it).
+struct PageChannel {
+  AppCore* core;
+  std::uint64_t window_id;
+  std::optional<HeldAnswer> held;
+};
+
+void send_reply(PendingReply& pending, const Result<Json>& answer);
+
+void release_held_answer(PageChannel& channel) {
+  if (!channel.held) return;
+  HeldAnswer held = std::move(*channel.held);
+  channel.held.reset();
+  send_reply(*held.pending, held.answer);
+}
+
 void send_reply(PendingReply& pending, const Result<Json>& answer) {
   if (pending.answered) return;
   pending.answered = true;
+  if (auto channel = pending.channel.lock()) release_held_answer(*channel);
   if (answer) {
     std::string text = to_json_text(answer.value());
     JSCValue* value = jsc_value_new_string(pending.context, text.c_str());
@@ -127,14 +157,28 @@ void send_reply(PendingReply& pending, const Result<Json>& answer) {
   }
 }
 
-InvokeResponder responder_for(std::shared_ptr<PendingReply> pending) {
-  return [pending](Result<Json> answer) {
+// On the loop thread: answers now, or, for a call sent without waiting, holds the answer until the
+// next one to the same page (at most one is held: an older one goes out first).
+void settle(const std::shared_ptr<PendingReply>& pending, bool waited_for, Result<Json> answer) {
+  auto channel = pending->channel.lock();
+  if (waited_for || !channel || pending->answered) {
+    send_reply(*pending, answer);
+    return;
+  }
+  release_held_answer(*channel);
+  channel->held = HeldAnswer{pending, std::move(answer)};
+}
+
+InvokeResponder responder_for(std::shared_ptr<PendingReply> pending, bool waited_for) {
+  return [pending, waited_for](Result<Json> answer) {
     AppCore& core = *pending->core;
     if (core.on_loop_thread()) {
-      send_reply(*pending, answer);
+      settle(pending, waited_for, std::move(answer));
       return;
     }
-    (void)queue_on_loop(core, [pending, answer = std::move(answer)] { send_reply(*pending, answer); });
+    (void)queue_on_loop(core, [pending, waited_for, answer = std::move(answer)]() mutable {
+      settle(pending, waited_for, std::move(answer));
+    });
   };
 }
 
@@ -181,18 +225,16 @@ Result<Json> run_builtin(AppCore& core, WebWindow& window, const std::string& na
   return Error{"Command " + name + " is not supported by this host"};
 }
 
-struct ChannelSignals {
-  AppCore* core;
-  std::uint64_t window_id;
-};
+// Signal data: one reference to the window's channel per connection.
+using ChannelRef = std::shared_ptr<PageChannel>;
 
 gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                          gpointer data) {
-  auto* signals = static_cast<ChannelSignals*>(data);
-  AppCore& core = *signals->core;
-  auto pending = std::make_shared<PendingReply>(&core, reply, jsc_value_get_context(message));
+  const ChannelRef& channel = *static_cast<ChannelRef*>(data);
+  AppCore& core = *channel->core;
+  auto pending = std::make_shared<PendingReply>(&core, reply, jsc_value_get_context(message), channel);
 
-  WebWindow* window = core.window_by_id(signals->window_id);
+  WebWindow* window = core.window_by_id(channel->window_id);
   if (window == nullptr) {
     send_reply(*pending, Error{"the window is gone"});
     return TRUE;
@@ -215,6 +257,8 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
   }
   std::string name = envelope["cmd"].get<std::string>();
   Json args = envelope.contains("args") ? std::move(envelope["args"]) : Json::object();
+  auto wait = envelope.find("wait");
+  const bool waited_for = wait == envelope.end() || *wait != false;
 
   if (name.starts_with("plugin:")) {
     send_reply(*pending, run_builtin(core, *window, name, args));
@@ -223,21 +267,22 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
   bool handled = false;
   if (core.command_handler) {
     InvokeCall call(name, std::move(args), core.handle(), Window{window->label, window->id},
-                    responder_for(pending));
+                    responder_for(pending, waited_for));
     handled = core.command_handler(std::move(call));
   }
   if (!handled) send_reply(*pending, Error{command_not_found_text(name)});
   return TRUE;
 }
 
-void free_channel_signals(gpointer data, GClosure*) { delete static_cast<ChannelSignals*>(data); }
+void free_channel_ref(gpointer data, GClosure*) { delete static_cast<ChannelRef*>(data); }
 
 // A new document starts without listeners: the ones of the page it replaces are gone with it.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* signals = static_cast<ChannelSignals*>(data);
   if (event != WEBKIT_LOAD_COMMITTED) return;
-  AppCore& core = *signals->core;
-  WebWindow* window = core.window_by_id(signals->window_id);
+  PageChannel& channel = **static_cast<ChannelRef*>(data);
+  channel.held.reset();  // an answer the gone document never waited for
+  AppCore& core = *channel.core;
+  WebWindow* window = core.window_by_id(channel.window_id);
   if (window == nullptr) return;
   window->listeners.clear();
   if (core.page_load_hook) core.page_load_hook(core.handle(), Window{window->label, window->id});
@@ -294,12 +339,13 @@ void attach_page_channel(AppCore& core, WebWindow& window, WebKitUserContentMana
     if (!bridge.empty()) add_document_start_script(content, bridge);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
+  auto channel = std::make_shared<PageChannel>(PageChannel{&core, window.id, std::nullopt});
   g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kMessageHandler).c_str(),
-                        G_CALLBACK(on_page_message), new ChannelSignals{&core, window.id},
-                        free_channel_signals, GConnectFlags(0));
+                        G_CALLBACK(on_page_message), new ChannelRef(channel), free_channel_ref,
+                        GConnectFlags(0));
   g_signal_connect(window.view, "decide-policy", G_CALLBACK(keep_navigation_home), nullptr);
   g_signal_connect_data(window.view, "load-changed", G_CALLBACK(on_load_changed),
-                        new ChannelSignals{&core, window.id}, free_channel_signals, GConnectFlags(0));
+                        new ChannelRef(channel), free_channel_ref, GConnectFlags(0));
   g_signal_connect(window.view, "web-process-terminated", G_CALLBACK(on_web_process_gone), nullptr);
 }
 

@@ -114,6 +114,15 @@ gboolean on_window_mapped(GtkWidget*, GdkEvent*, gpointer data) {
   return FALSE;
 }
 
+// A move, a resize or a new frame reaches the window as a configure event, a frame that changes
+// around an unmoved window as a change of its frame-extents property; an unmapped window's
+// position is the one it asked for, not the window manager's.
+gboolean forget_known_position(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* signals = static_cast<WindowSignals*>(data);
+  if (WebWindow* entry = signals->core->window_by_id(signals->id)) entry->known_position.reset();
+  return FALSE;
+}
+
 // A shaped strip starts with an empty shape, so that nothing covers the desktop before its first
 // frame; a strip may be shaped later on, so its page is never told it is hidden.
 void on_window_realized(GtkWidget* window, gpointer data) {
@@ -218,6 +227,10 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
 
   g_signal_connect_data(window, "map-event", G_CALLBACK(on_window_mapped),
                         new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
+  gtk_widget_add_events(window, GDK_PROPERTY_CHANGE_MASK);
+  for (const char* change : {"configure-event", "property-notify-event", "map-event", "unmap-event"})
+    g_signal_connect_data(window, change, G_CALLBACK(forget_known_position),
+                          new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
   if (settings.transparent) {
     g_signal_connect_data(window, "draw", G_CALLBACK(draw_window), new WindowSignals{&core, stored.id},
                           free_signals, GConnectFlags(0));
@@ -327,8 +340,16 @@ Status as_status(const Result<bool>& done) {
 
 Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window) {
   return on_live_window<PhysicalPosition>(host, window, [](WebWindow& entry, int scale) {
-    int x = 0, y = 0;
-    gtk_window_get_position(GTK_WINDOW(entry.window), &x, &y);
+    // gtk_window_get_position asks the X server for the frame (three round trips); the strip sync
+    // asks every second and the click-through pass every 60 ms, while the answer changes only
+    // with the events that make the window forget it.
+    if (!entry.known_position) {
+      int x = 0, y = 0;
+      gtk_window_get_position(GTK_WINDOW(entry.window), &x, &y);
+      if (!gtk_widget_get_mapped(entry.window)) return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
+      entry.known_position.emplace(x, y);
+    }
+    const auto [x, y] = *entry.known_position;
     return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
   });
 }

@@ -27,7 +27,7 @@ export function startScanLoop(setAgents, schedule = setTimeout) {
       if (markerDir === '') markerDir = await fetchMarkerDir();
       const list = await scanAgents(markerDir, Date.now(), hostFiles);
       setAgents(list);
-      publishAgents(list).catch(ignore);
+      publishAgents(list);
     } catch {
       // dropped pass
     }

@@ -6,6 +6,9 @@
 //       ("plugin:event|listen"); args: a plain object of named arguments, or
 //       omitted. Resolves with the command's JSON answer; rejects with the
 //       host's error text (a string).
+//   window.__VORN__.send(cmd, args) -> undefined
+//       the same call for a command whose answer the page does not read; nothing
+//       waits for it.
 //   window.__VORN__.listen(event, handler) -> Promise (of a listener id, ignored)
 //       subscribes through "plugin:event|listen"; handler gets { event, payload }
 //       once for every delivered event.
@@ -48,12 +51,18 @@ export const hostFiles = {
   mtime: (file) => callHost('mtime', { file }).then((ms) => (typeof ms === 'number' && ms < 0 ? null : ms)),
 };
 
+// A call whose answer nobody reads: nothing waits for it, and the host lets its
+// acknowledgement cross with its next answer to this page.
+export function sendToHost(cmd, args) {
+  bridgeObject()?.send(cmd, args);
+}
+
 export function fetchMarkerDir() {
   return callHost('marker_dir');
 }
 
 export function publishAgents(agents) {
-  return callHost('emit_agents', { payload: JSON.stringify(agents) });
+  sendToHost('emit_agents', { payload: JSON.stringify(agents) });
 }
 
 // The payload is the leader's JSON text; a payload that is not text, does not

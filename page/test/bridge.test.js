@@ -37,7 +37,7 @@ describe('outside the host', () => {
 
 describe('inside the host', () => {
   test('each operation sends its command with lower-case argument keys', async () => {
-    const { calls } = installFakeBridge();
+    const { calls, sent } = installFakeBridge();
     for (const call of fireAndForget) await call();
     await hostFiles.readDir('/m');
     await hostFiles.readText('/m/a');
@@ -54,6 +54,8 @@ describe('inside the host', () => {
       ['read_text', { file: '/m/a' }],
       ['mtime', { file: '/m/a' }],
     ]);
+    // The one call made every scan pass whose answer nobody reads is not waited for.
+    expect(sent).toEqual(['emit_agents']);
   });
 
   test.each([[-1, null], [-5, null], [-0.5, null], [0, 0], [1787661633998, 1787661633998]])(

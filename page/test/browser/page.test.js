@@ -54,6 +54,9 @@ function fakeHost({ label, files }) {
       calls.push(args === undefined ? [cmd] : [cmd, args]);
       return Promise.resolve(answer(cmd, args));
     },
+    send(cmd, args) {
+      calls.push([cmd, args]);
+    },
     listen(event, handler) {
       calls.push(['listen', event]);
       handlers.push(handler);

@@ -42,6 +42,15 @@ async function selfTest() {
   await new Promise((resolve) => setTimeout(resolve, 200));
   check('event reaches each listener once', received.length === 2 && received.every((e) => e.event === 'demo:ping' && e.payload === text),
         JSON.stringify(received));
+  // A call sent without waiting runs as an invoked one does, and the answers to the calls after
+  // it still come (the host holds a sent call's answer back until then).
+  check('send answers nothing', bridge.send('emit', { name: 'demo:ping', payload: 'sent' }) === undefined, '');
+  bridge.send('later', { x: 2 });
+  bridge.send('drop');
+  check('a call after sends is answered', (await bridge.invoke('echo', { after: 'send' })).after === 'send', '');
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  check('a sent call runs', received.filter((e) => e.payload === 'sent').length === 2, JSON.stringify(received));
+  check('a call after a sent call of another thread is answered', (await bridge.invoke('later', { x: 3 })).x === 3, '');
   const badName = await rejection(bridge.invoke('emit', { name: 'bad name!', payload: 1 }));
   check('bad event name rejected', typeof badName === 'string' && badName.includes('invalid event name'), badName);
   const badListen = await rejection(bridge.listen('bad name!', () => {}));
