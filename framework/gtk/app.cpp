@@ -120,6 +120,7 @@ void run_app(App&& app, RunCallback on_event) {
   RunEvent exit_event;
   exit_event.kind = RunEvent::Kind::Exit;
   raise_run_event(*core, exit_event);
+  flush_tray_bus(*core);
   remove_tray_files(*core);
   end_process(core->exit_code);
 }

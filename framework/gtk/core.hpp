@@ -111,6 +111,8 @@ void attach_page_channel(AppCore& core, WebWindow& window, WebKitUserContentMana
 void raise_run_event(AppCore& core, RunEvent& event);
 // Removes the icon files written for StatusNotifier hosts (tray.cpp); called at exit.
 void remove_tray_files(AppCore& core);
+// Writes out what the tray's session bus still has queued (tray.cpp); called at exit.
+void flush_tray_bus(AppCore& core);
 // Watches for the end signals on the main loop when the builder asked for it (end_signals.cpp).
 void watch_end_signals(AppCore& core);
 

@@ -1,5 +1,6 @@
 // Tray icon and menu: StatusNotifier (libayatana-appindicator) where the session has a watcher,
 // an XEmbed icon (GtkStatusIcon) on a classic system tray otherwise.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -136,6 +137,34 @@ void remove_tray_files(AppCore& core) {
     std::filesystem::remove(file, ignored);
     std::filesystem::remove(file.parent_path(), ignored);
   }
+}
+
+// "Quit" chosen in a StatusNotifier host's menu ends the program right after the menu has queued its
+// answer to the host's call; the process ends without running the bus's writer again, so the
+// answer is written out first (given up after half a second: a stuck bus must not hold the exit).
+void flush_tray_bus(AppCore& core) {
+  const bool notifier = std::any_of(core.tray_icons.begin(), core.tray_icons.end(),
+                                    [](const auto& tray) { return !tray->icon_file.empty(); });
+  if (!notifier) return;
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (bus == nullptr) return;
+  struct Wait {
+    bool flushed = false, late = false;
+  } wait;
+  g_dbus_connection_flush(
+      bus, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        g_dbus_connection_flush_finish(G_DBUS_CONNECTION(source), result, nullptr);
+        static_cast<Wait*>(data)->flushed = true;
+      },
+      &wait);
+  const guint timer = g_timeout_add(
+      500, [](gpointer data) { static_cast<Wait*>(data)->late = true; return G_SOURCE_REMOVE; }, &wait);
+  while (!wait.flushed && !wait.late) g_main_context_iteration(nullptr, TRUE);
+  // The process ends right after this returns, with no further loop turn: a late flush never
+  // reaches the waiter.
+  if (!wait.late) g_source_remove(timer);
+  g_object_unref(bus);
 }
 
 Result<MenuItem> create_menu_item(App& app, std::string id, std::string text, bool enabled,
