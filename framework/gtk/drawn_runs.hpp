@@ -35,29 +35,33 @@ struct PixelArea {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// Rectangles built from horizontal runs, row by row: a run with the same columns as one in the row
-// above extends that rectangle downwards instead. Its buffers are kept between frames, so a frame
+// Rectangles built from horizontal runs, row by row, in the X server's YX-banded order: every
+// rectangle of a band has the same top and height, bands go down the window without overlapping and
+// the rectangles of a band go left to right. A row with exactly the runs of the band above extends
+// that band downwards. The server takes banded rectangles as its region as they come; any other
+// order it sorts and validates on every request. Rows may come in several calls (bands of drawing):
+// the last band stays open until `clear`. The buffers are kept between frames, so a frame
 // allocates nothing once they have grown to the largest area seen.
 class RunCollector {
  public:
   void clear() {
     rectangles.clear();
-    previous_row_.clear();
-    current_row_.clear();
-    above_ = 0;
+    row_.clear();
+    band_ = 0;
   }
-  void add(int x, int y, int width);  // runs of a row come in order of x, rows in order of y
-  void end_row() {
-    previous_row_.swap(current_row_);
-    current_row_.clear();
-    above_ = 0;
+  // Runs of a row come in order of x, rows in order of y; runs of one row never touch.
+  void add(int x, int y, int width) {
+    row_.push_back(ShapeRect{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width), 1});
   }
+  void end_row();
 
   std::vector<ShapeRect> rectangles;
 
  private:
-  std::vector<std::size_t> previous_row_, current_row_;
-  std::size_t above_ = 0;
+  bool row_extends_band() const;
+
+  std::vector<ShapeRect> row_;  // the runs of the row being read
+  std::size_t band_ = 0;        // where the last band starts in `rectangles`
 };
 
 // What one frame changes in the shape: pixels newly drawn and pixels no longer drawn.
@@ -74,8 +78,10 @@ struct ShapeChanges {
 class DrawnRecord {
  public:
   void reset(int width, int height) {  // nothing drawn
-    words_per_row_ = (static_cast<std::size_t>(std::max(0, width)) + 63) / 64;
-    bits_.assign(words_per_row_ * static_cast<std::size_t>(std::max(0, height)), 0);
+    width_ = std::max(0, width);
+    height_ = std::max(0, height);
+    words_per_row_ = (static_cast<std::size_t>(width_) + 63) / 64;
+    bits_.assign(words_per_row_ * static_cast<std::size_t>(height_), 0);
   }
   bool drawn(int x, int y) const { return (bits_[word(x, y)] >> (x & 63)) & 1u; }
   void set(int x, int y, bool drawn) {
@@ -83,11 +89,19 @@ class DrawnRecord {
     std::uint64_t& w = bits_[word(x, y)];
     w = drawn ? (w | bit) : (w & ~bit);
   }
+  // The bits of pixel x and those right of it in its word, pixel x lowest.
+  std::uint64_t bits_from(int x, int y) const { return bits_[word(x, y)] >> (x & 63); }
+  // Row y as words, pixel 64 * i + j in bit j of word i; bits past the width are never set.
+  const std::uint64_t* row(int y) const { return bits_.data() + static_cast<std::size_t>(y) * words_per_row_; }
+  std::size_t words_per_row() const { return words_per_row_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
 
  private:
   std::size_t word(int x, int y) const {
     return static_cast<std::size_t>(y) * words_per_row_ + static_cast<std::size_t>(x) / 64;
   }
+  int width_ = 0, height_ = 0;
   std::size_t words_per_row_ = 0;
   std::vector<std::uint64_t> bits_;
 };
@@ -99,5 +113,8 @@ class DrawnRecord {
 // from one band into the next.
 void find_shape_changes(const std::uint32_t* rows, std::size_t stride, PixelArea area, DrawnRecord& drawn,
                         ShapeChanges& out);
+
+// Every pixel `drawn` holds, as rectangles in `out` (cleared first).
+void find_drawn_rectangles(const DrawnRecord& drawn, RunCollector& out);
 
 }  // namespace framework

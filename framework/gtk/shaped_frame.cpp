@@ -13,6 +13,9 @@ static_assert(sizeof(ShapeRect) == sizeof(XRectangle) && offsetof(ShapeRect, wid
 
 namespace {
 
+// Rectangles in one shape request: 128 KiB of them, well within a request's length.
+constexpr std::size_t max_request_rectangles = 16384;
+
 GdkWindow* x11_window_of(GtkWidget* window) {
   GdkWindow* gdk_window = gtk_widget_get_window(window);
   return gdk_window != nullptr && GDK_IS_X11_WINDOW(gdk_window) ? gdk_window : nullptr;
@@ -120,17 +123,28 @@ bool ShapedFrame::draw(GtkWidget* window, GtkWidget* child, cairo_t* cr) {
 
   // Only the pixels whose state changed go to the X server, in one request each way for the whole
   // frame: every change of a window's shape exposes what lies below or the window itself, and a
-  // moving pet changes only its edges.
+  // moving pet changes only its edges. Each request also makes the server compute every window's
+  // clip again, and the window manager answers each with a request of its own: a frame that both
+  // adds and removes pixels sends the whole shape in one request instead, unless it has more
+  // rectangles than one request should carry.
+  std::vector<ShapeRect>& added = changes_.added.rectangles;
+  std::vector<ShapeRect>& removed = changes_.removed.rectangles;
+  const bool both_ways = !added.empty() && !removed.empty();
+  if (both_ways) find_drawn_rectangles(drawn_, whole_);
   Display* display = GDK_WINDOW_XDISPLAY(gdk_window);
   const Window xid = GDK_WINDOW_XID(gdk_window);
   const auto combine = [&](std::vector<ShapeRect>& rectangles, int operation) {
     if (rectangles.empty()) return;
     XShapeCombineRectangles(display, xid, ShapeBounding, 0, 0, reinterpret_cast<XRectangle*>(rectangles.data()),
-                            static_cast<int>(rectangles.size()), operation, Unsorted);
+                            static_cast<int>(rectangles.size()), operation, YXBanded);
   };
   const unsigned long first_serial = NextRequest(display);
-  combine(changes_.removed.rectangles, ShapeSubtract);
-  combine(changes_.added.rectangles, ShapeUnion);
+  if (both_ways && whole_.rectangles.size() <= max_request_rectangles) {
+    combine(whole_.rectangles, ShapeSet);
+  } else {
+    combine(removed, ShapeSubtract);
+    combine(added, ShapeUnion);
+  }
   if (OwnShapeChange* change = own_shape_change_of(gdk_window)) {
     const PixelArea painted{left * scale, top * scale, (right - left) * scale, (bottom - top) * scale};
     *change = {first_serial, NextRequest(display) - 1, painted};

@@ -42,6 +42,7 @@ class ShapedFrame {
   int width_ = 0, height_ = 0, scale_ = 0;
   DrawnRecord drawn_;
   ShapeChanges changes_;
+  RunCollector whole_;  // the whole shape, for frames that change it both ways
 };
 
 }  // namespace framework

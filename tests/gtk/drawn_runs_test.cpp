@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -35,6 +37,29 @@ std::vector<Rect> as_tuples(const std::vector<ShapeRect>& rectangles) {
   return found;
 }
 
+// What the X server takes as YX-banded without checking: bands in order of y that do not overlap,
+// every rectangle of a band with the band's top and height, and in a band rectangles in order of x
+// that neither overlap nor touch.
+bool yx_banded(const std::vector<ShapeRect>& rectangles) {
+  for (std::size_t i = 1; i < rectangles.size(); ++i) {
+    const ShapeRect &a = rectangles[i - 1], &b = rectangles[i];
+    if (a.y == b.y) {
+      if (a.height != b.height || a.x + a.width >= b.x) return false;
+    } else if (a.y + a.height > b.y) {
+      return false;
+    }
+  }
+  return true;
+}
+
+DrawnRecord record_of(const std::vector<std::uint32_t>& pixels, int width, int height) {
+  DrawnRecord drawn;
+  drawn.reset(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) drawn.set(x, y, is_drawn(pixels[static_cast<std::size_t>(y * width + x)]));
+  return drawn;
+}
+
 struct ChangesCase {
   const char* name;
   std::vector<std::string> before, after;
@@ -46,8 +71,10 @@ TEST(ShapeChanges, OnlyWhatChangedGoesToTheShape) {
   const ChangesCase cases[] = {
       {"a new block is one rectangle", {"......", "......", "......"}, {"......", ".###..", ".###.."}, {0, 0, 6, 3},
        {{1, 1, 3, 2}}, {}},
-      {"runs that change width start new rectangles", {"......", "......", "......"}, {"##..##", "##..#.", "##..#."},
-       {0, 0, 6, 3}, {{0, 0, 2, 3}, {4, 0, 2, 1}, {4, 1, 1, 2}}, {}},
+      {"a row with other runs starts a new band", {"......", "......", "......"}, {"##..##", "##..#.", "##..#."},
+       {0, 0, 6, 3}, {{0, 0, 2, 1}, {4, 0, 2, 1}, {0, 1, 2, 2}, {4, 1, 1, 2}}, {}},
+      {"a gap of unchanged rows ends a band", {"....", "....", "...."}, {"##..", "....", "##.."}, {0, 0, 4, 3},
+       {{0, 0, 2, 1}, {0, 2, 2, 1}}, {}},
       {"a block moved right: one column added, one removed", {".##.", ".##."}, {"..##", "..##"}, {0, 0, 4, 2},
        {{3, 0, 1, 2}}, {{1, 0, 1, 2}}},
       {"a new colour where one was drawn changes nothing", {"##", "##"}, {"kd", "dk"}, {0, 0, 2, 2}, {}, {}},
@@ -64,15 +91,13 @@ TEST(ShapeChanges, OnlyWhatChangedGoesToTheShape) {
   for (const ChangesCase& c : cases) {
     const auto before = picture(c.before), after = picture(c.after);
     const int width = static_cast<int>(c.before[0].size()), height = static_cast<int>(c.before.size());
-    DrawnRecord drawn;
-    drawn.reset(width, height);
-    for (int y = 0; y < height; ++y)
-      for (int x = 0; x < width; ++x) drawn.set(x, y, is_drawn(before[static_cast<std::size_t>(y * width + x)]));
+    DrawnRecord drawn = record_of(before, width, height);
     const std::uint32_t* area_rows = after.data() + static_cast<std::size_t>(c.area.y) * width;
     changes.clear();
     find_shape_changes(area_rows, width, c.area, drawn, changes);
     EXPECT_EQ(as_tuples(changes.added.rectangles), c.added) << c.name;
     EXPECT_EQ(as_tuples(changes.removed.rectangles), c.removed) << c.name;
+    EXPECT_TRUE(yx_banded(changes.added.rectangles) && yx_banded(changes.removed.rectangles)) << c.name;
     // The record now says what the area shows, so the same frame again changes nothing.
     changes.clear();
     find_shape_changes(area_rows, width, c.area, drawn, changes);
@@ -92,6 +117,77 @@ TEST(ShapeChanges, BandsOfOneFrameJoinUp) {
     find_shape_changes(after.data() + static_cast<std::size_t>(band.y) * width, width, band, drawn, changes);
   EXPECT_EQ(as_tuples(changes.added.rectangles), (std::vector<Rect>{{1, 1, 3, 3}}));
   EXPECT_TRUE(changes.removed.rectangles.empty());
+}
+
+// Pictures with many shapes, some wider than a word of the record, compared in two bands of rows
+// split anywhere: the rectangles of the changes cover exactly the pixels that changed, those of the
+// whole shape exactly the drawn ones, each once, in the order the X server trusts.
+TEST(ShapeChanges, RectanglesCoverExactlyTheChangedPixels) {
+  static constexpr int width = 141, height = 23;
+  std::minstd_rand random(7);
+  const auto scribble = [&random] {
+    std::vector<std::uint32_t> pixels(width * height, key_pixel);
+    for (int blot = 0; blot < 16; ++blot) {
+      const int x = random() % width, y = random() % height, w = 1 + random() % (blot % 4 == 0 ? 90 : 9),
+                h = 1 + random() % 7;
+      for (int row = y; row < std::min(height, y + h); ++row)
+        for (int column = x; column < std::min(width, x + w); ++column) pixels[row * width + column] = 0xFF3A6EA5u;
+    }
+    return pixels;
+  };
+  ShapeChanges changes;
+  RunCollector whole;
+  for (int round = 0; round < 100; ++round) {
+    const auto before = scribble(), after = scribble();
+    DrawnRecord drawn = record_of(before, width, height);
+    // Every round draws the whole width once and an area inside it in another.
+    const PixelArea area = round % 2 == 0 ? PixelArea{0, 0, width, height} : PixelArea{3, 2, width - 5, height - 4};
+    const int split = area.y + static_cast<int>(random() % (area.height + 1));
+    changes.clear();
+    for (const PixelArea band : {PixelArea{area.x, area.y, area.width, split - area.y},
+                                 PixelArea{area.x, split, area.width, area.y + area.height - split}})
+      find_shape_changes(after.data() + static_cast<std::size_t>(band.y) * width, width, band, drawn, changes);
+    std::vector<int> covered(before.size(), 0);
+    for (const RunCollector* part : {&changes.added, &changes.removed}) {
+      EXPECT_TRUE(yx_banded(part->rectangles)) << round;
+      for (const ShapeRect& r : part->rectangles)
+        for (int y = r.y; y < r.y + r.height; ++y)
+          for (int x = r.x; x < r.x + r.width; ++x) covered[y * width + x] += part == &changes.added ? 1 : -1;
+    }
+    find_drawn_rectangles(drawn, whole);
+    EXPECT_TRUE(yx_banded(whole.rectangles)) << round;
+    std::vector<int> held(before.size(), 0);
+    for (const ShapeRect& r : whole.rectangles)
+      for (int y = r.y; y < r.y + r.height; ++y)
+        for (int x = r.x; x < r.x + r.width; ++x) ++held[y * width + x];
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(y * width + x);
+        const bool inside = x >= area.x && x < area.x + area.width && y >= area.y && y < area.y + area.height;
+        const bool shown = inside ? is_drawn(after[i]) : is_drawn(before[i]);
+        ASSERT_EQ(covered[i], int{shown} - int{is_drawn(before[i])}) << "round " << round << " at " << x << "," << y;
+        ASSERT_EQ(held[i], int{shown}) << "round " << round << " at " << x << "," << y;
+      }
+  }
+}
+
+// The whole shape read from the record's words: runs that end at a word's edge, cross it, or fill
+// the row to a width that is a whole number of words.
+TEST(ShapeChanges, WholeShapeAcrossTheRecordsWords) {
+  const int width = 128;
+  const std::vector<std::string> rows = {
+      std::string(64, '#') + std::string(64, '.'),
+      std::string(63, '.') + "##" + std::string(63, '.'),
+      std::string(128, '#'),
+      std::string(127, '.') + "#",
+      std::string(128, '.'),
+      "#" + std::string(126, '.') + "#",
+  };
+  const auto pixels = picture(rows);
+  RunCollector whole;
+  find_drawn_rectangles(record_of(pixels, width, static_cast<int>(rows.size())), whole);
+  EXPECT_EQ(as_tuples(whole.rectangles),
+            (std::vector<Rect>{{0, 0, 64, 1}, {63, 1, 2, 1}, {0, 2, 128, 1}, {127, 3, 1, 1}, {0, 5, 1, 1}, {127, 5, 1, 1}}));
 }
 
 TEST(GlRenderer, SoftwareRenderersAreKnownByName) {
