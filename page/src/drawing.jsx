@@ -5,6 +5,7 @@ import { speciesFor, seedPhase, isShiny, movingMoods } from './species.js';
 import { spriteAspect, hangTop, urgencyOf } from './layout.js';
 import { askButton } from './targets.jsx';
 import { shownText } from './shown_text.js';
+import { framePart, writeStyles, writeAttribute, forgetDrawn } from './frame_parts.js';
 
 const squashTable = new Map([
   ['ember', { amplitude: 0.018, speed: 7.5 }],
@@ -58,9 +59,10 @@ export function spritePath(species, variant = '') {
   return 'sprites/' + species + variant + '.png';
 }
 
-export function Sprite({ species, variant = '', height, style }) {
+export function Sprite({ species, variant = '', height, style, part }) {
   return (
     <img
+      ref={part?.ref}
       src={spritePath(species, variant)}
       alt=""
       draggable={false}
@@ -69,39 +71,56 @@ export function Sprite({ species, variant = '', height, style }) {
   );
 }
 
-export function AlertRings({ x, y, t, urg, h }) {
+// Where the two rings of an alert stand at `t`: they grow from the body and fade, half a cycle apart.
+export function ringStyles(x, y, t, urg, h) {
   return [0, 1].map((n) => {
     const v = 0.85 * t + 0.5 * n;
     const c = v - Math.floor(v);
     const size = h * (1.2 + c * (0.8 + urg));
     const hue = 51 - 51 * urg;
     const alpha = (1 - c) * (0.35 + 0.4 * urg);
-    return (
-      <div
-        key={n}
-        style={{
-          position: 'absolute',
-          left: x,
-          top: y,
-          width: size,
-          height: size,
-          marginLeft: -size / 2,
-          marginTop: -size / 2,
-          borderRadius: '50%',
-          border: '2px solid hsla(' + decimal(hue) + ',95%,58%,' + decimal(alpha) + ')',
-          pointerEvents: 'none',
-        }}
-      />
-    );
+    return {
+      left: x,
+      top: y,
+      width: size,
+      height: size,
+      marginLeft: -size / 2,
+      marginTop: -size / 2,
+      border: '2px solid hsla(' + decimal(hue) + ',95%,58%,' + decimal(alpha) + ')',
+    };
   });
 }
 
-export function SpiralMark({ x, y }) {
-  return (
+export function AlertRings({ x, y, t, urg, h, parts }) {
+  return ringStyles(x, y, t, urg, h).map((ring, n) => (
     <div
+      key={n}
+      ref={parts?.[n].ref}
       style={{
         position: 'absolute',
-        left: x + 26,
+        left: ring.left,
+        top: ring.top,
+        width: ring.width,
+        height: ring.height,
+        marginLeft: ring.marginLeft,
+        marginTop: ring.marginTop,
+        borderRadius: '50%',
+        border: ring.border,
+        pointerEvents: 'none',
+      }}
+    />
+  ));
+}
+
+const spiralOffset = 26;
+
+export function SpiralMark({ x, y, part }) {
+  return (
+    <div
+      ref={part?.ref}
+      style={{
+        position: 'absolute',
+        left: x + spiralOffset,
         top: y,
         transform: 'translateX(-50%)',
         font: '900 15px ui-sans-serif, system-ui',
@@ -115,9 +134,10 @@ export function SpiralMark({ x, y }) {
   );
 }
 
-export function ToolLabel({ x, y, text, maxW }) {
+export function ToolLabel({ x, y, text, maxW, part }) {
   return (
     <div
+      ref={part?.ref}
       style={{
         position: 'absolute',
         left: x,
@@ -154,9 +174,10 @@ export function cardAddress(url) {
   return 'click \u2192 ' + bare;
 }
 
-export function HoverCard({ x, y, a, species }) {
+export function HoverCard({ x, y, a, species, part }) {
   return (
     <div
+      ref={part?.ref}
       style={{
         position: 'absolute',
         left: x,
@@ -180,9 +201,10 @@ export function HoverCard({ x, y, a, species }) {
   );
 }
 
-function Thread({ x }) {
+function Thread({ x, part }) {
   return (
     <div
+      ref={part?.ref}
       style={{
         position: 'absolute',
         left: x,
@@ -207,47 +229,103 @@ function Thread({ x }) {
   );
 }
 
-const shineFilter = 'drop-shadow(0 0 5px rgba(255,217,77,.55))';
-const hangingStyle = { transform: 'scaleY(-1)' };
-
-export function Pet({ d, t, hovered, room }) {
+// Everything about a pet that changes with the clock, as React style values: the React drawing
+// and the frame clock's own writes (petFrameParts, drawPetFrame) both take them from here.
+export function poseStyles(d, t, now) {
   const { placed, x, top, height } = d;
   const { agent, mood } = placed;
   const species = speciesFor(agent.type, agent.seed);
   const phase = seedPhase(agent.seed);
   const moving = movingMoods.has(mood);
-  const hanging = mood === 'waiting' && species === 'spindle';
-  const variant = spriteVariant(mood, species, walkFrame(t, phase, species, moving));
   const squash = moving ? squashAmount(t, phase, species) : 0;
   const tilt = moving ? tiltDegrees(t, phase, species) : 0;
-  const shining = isShiny(agent.seed);
   const cardY = agent.ask !== '' || agent.thrash !== '' ? top - cardAboveButtons : top - cardAbovePet;
+  const variant = spriteVariant(mood, species, walkFrame(t, phase, species, moving));
+  return {
+    body: {
+      left: x,
+      top,
+      transform: 'translateX(-50%) rotate(' + decimal(tilt) + 'deg) scaleY(' + decimal(1 + squash) + ')',
+    },
+    variant,
+    src: spritePath(species, variant),
+    sprite: { height, width: height * spriteAspect },
+    rings: mood === 'alert' ? ringStyles(x, top + height / 2, t, urgencyOf(placed, now), height) : null,
+    thread: { left: x },
+    spiral: { left: x + spiralOffset, top: top - 16 },
+    label: { left: x, top: top - 18 },
+    card: { left: x, top: cardY },
+  };
+}
+
+// The elements of one pet the frame clock writes to.
+export function petFrameParts() {
+  return {
+    body: framePart(), sprite: framePart(), rings: [framePart(), framePart()],
+    thread: framePart(), spiral: framePart(), label: framePart(), card: framePart(),
+  };
+}
+
+// One frame of a pet drawn without React: only the properties that change with the clock.
+export function drawPetFrame(parts, d, t, now) {
+  const s = poseStyles(d, t, now);
+  writeStyles(parts.body, s.body);
+  writeAttribute(parts.sprite, 'src', s.src);
+  writeStyles(parts.sprite, s.sprite);
+  if (s.rings !== null) {
+    writeStyles(parts.rings[0], s.rings[0]);
+    writeStyles(parts.rings[1], s.rings[1]);
+  }
+  writeStyles(parts.thread, s.thread);
+  writeStyles(parts.spiral, s.spiral);
+  writeStyles(parts.label, s.label);
+  writeStyles(parts.card, s.card);
+}
+
+export function forgetPetFrame(parts) {
+  for (const part of [parts.body, parts.sprite, ...parts.rings, parts.thread, parts.spiral, parts.label, parts.card]) {
+    forgetDrawn(part);
+  }
+}
+
+const shineFilter = 'drop-shadow(0 0 5px rgba(255,217,77,.55))';
+const hangingStyle = { transform: 'scaleY(-1)' };
+
+// `now` (ms since 1970) is the instant of the alert's urgency; `parts`, when given, take the
+// elements the frame clock writes to.
+export function Pet({ d, t, now = Date.now(), hovered, room, parts }) {
+  const { placed, x, top, height } = d;
+  const { agent, mood } = placed;
+  const species = speciesFor(agent.type, agent.seed);
+  const moving = movingMoods.has(mood);
+  const hanging = mood === 'waiting' && species === 'spindle';
+  const s = poseStyles(d, t, now);
+  const shining = isShiny(agent.seed);
 
   return (
     <>
-      {hanging && <Thread x={x} />}
-      {mood === 'alert' && (
-        <AlertRings x={x} y={top + height / 2} t={t} urg={urgencyOf(placed, Date.now())} h={height} />
-      )}
-      {mood === 'spiral' && <SpiralMark x={x} y={top - 16} />}
+      {hanging && <Thread x={s.thread.left} part={parts?.thread} />}
+      {s.rings !== null && <AlertRings x={x} y={top + height / 2} t={t} urg={urgencyOf(placed, now)} h={height} parts={parts?.rings} />}
+      {mood === 'spiral' && <SpiralMark x={x} y={top - 16} part={parts?.spiral} />}
       <div
+        ref={parts?.body.ref}
         style={{
           position: 'absolute',
-          left: x,
-          top,
-          transform: 'translateX(-50%) rotate(' + decimal(tilt) + 'deg) scaleY(' + decimal(1 + squash) + ')',
+          left: s.body.left,
+          top: s.body.top,
+          transform: s.body.transform,
           transformOrigin: 'bottom center',
           pointerEvents: 'none',
           filter: shining ? shineFilter : undefined,
           opacity: mood === 'waiting' ? 0.85 : 1,
         }}
       >
-        <Sprite species={species} variant={variant} height={height} style={hanging ? hangingStyle : undefined} />
+        <Sprite species={species} variant={s.variant} height={height} style={hanging ? hangingStyle : undefined} part={parts?.sprite} />
       </div>
       {agent.tool !== '' && moving && !hovered && (
-        <ToolLabel x={x} y={top - 18} text={agent.tool} maxW={room - 6} />
+        <ToolLabel x={s.label.left} y={s.label.top} text={agent.tool} maxW={room - 6} part={parts?.label} />
       )}
-      {hovered && <HoverCard x={x} y={cardY} a={agent} species={species} />}
+      {hovered && <HoverCard x={s.card.left} y={s.card.top} a={agent} species={species} part={parts?.card} />}
     </>
   );
 }

@@ -1,35 +1,38 @@
 // The stage: lays out the agent list, draws pets, body targets and buttons on
 // one frame clock, and reports the targets to the host after each drawing.
+// React draws which elements there are and what they say, whenever the list, the hover or the
+// window changes; the frame clock moves them itself between those drawings, writing only the
+// properties that change with the clock.
 import { memo, useEffect, useMemo, useLayoutEffect, useRef, useState } from 'react';
-import { flushSync } from 'react-dom';
-import { speciesFor, movingMoods } from './species.js';
+import { speciesFor } from './species.js';
 import { layoutRow, frameRate, petRooms, placePet, floorMargin } from './layout.js';
-import { Pet } from './drawing.jsx';
-import { hitTargets, ActionButton, BodyTarget, onTarget, sendHitboxesIfChanged } from './targets.jsx';
+import { Pet, petFrameParts, drawPetFrame, forgetPetFrame } from './drawing.jsx';
+import {
+  hitTargets, ActionButton, BodyTarget, onTarget, sendHitboxesIfChanged, targetKey, targetPlace,
+} from './targets.jsx';
+import { framePart, writeStyles, forgetDrawn } from './frame_parts.js';
 
 const defaultRoom = 160;
 
-// Only moving and alerting pets change with the clock (and an alert with the current time); every
-// other pet draws the same until its pose, record, room or hover changes. Skipping those drawings
-// leaves the page as it was and spares the frame the work of comparing them.
+// A pet is drawn again by React only when what it shows changes: its record, pose, hover or room.
+// Where it stands, at the clock's instant or after a resize, is the frame clock's to write.
 export function samePetDrawing(before, after) {
-  const a = before.d;
-  const b = after.d;
-  const mood = b.placed.mood;
-  return (before.t === after.t || !(movingMoods.has(mood) || mood === 'alert'))
-    && a.placed.agent === b.placed.agent && a.placed.mood === mood
-    && a.x === b.x && a.top === b.top && a.height === b.height
-    && before.hovered === after.hovered && before.room === after.room;
+  const a = before.d.placed;
+  const b = after.d.placed;
+  return a.agent === b.agent && a.mood === b.mood
+    && before.hovered === after.hovered && before.room === after.room && before.parts === after.parts;
 }
 
-// A target draws the same while its box, label and action stay; its handlers are the stage's own.
+// A target draws the same while its label and action stay; its box moves with the frame clock,
+// its handlers are the stage's own.
 export function sameTarget(before, after) {
   const a = before.target;
   const b = after.target;
-  return a.x === b.x && a.y === b.y && a.w === b.w && a.h === b.h && a.label === b.label
+  return a.label === b.label
     && a.action.kind === b.action.kind && a.action.id === b.action.id
     && a.action.url === b.action.url && a.action.cwd === b.action.cwd
-    && before.onClick === after.onClick && before.setHovered === after.setHovered;
+    && before.onClick === after.onClick && before.setHovered === after.setHovered
+    && before.part === after.part;
 }
 
 const StagePet = memo(Pet, samePetDrawing);
@@ -50,15 +53,47 @@ export function stageRow(agents, width) {
   return { row, rate: frameRate(row), rooms: petRooms(row), share: width / Math.max(1, row.length) };
 }
 
-export function posesAt({ row, share }, width, height, t) {
+// `now` (ms since 1970) is the instant of the alerts' urgency.
+export function posesAt({ row, share }, width, height, t, now = Date.now()) {
   const floor = height - floorMargin;
   return row.map((placed) =>
-    placePet(placed, t, floor, width, share, speciesFor(placed.agent.type, placed.agent.seed)));
+    placePet(placed, t, floor, width, share, speciesFor(placed.agent.type, placed.agent.seed), now));
 }
 
 export function stagePoses(agents, width, height, t) {
   const laid = stageRow(agents, width);
   return { rate: laid.rate, rooms: laid.rooms, poses: posesAt(laid, width, height, t) };
+}
+
+// The elements the frame clock writes to, one set per pet and one part per target, kept while
+// their keys are drawn.
+function partsOf(store, key, make) {
+  let parts = store.get(key);
+  if (parts === undefined) {
+    parts = make();
+    store.set(key, parts);
+  }
+  return parts;
+}
+
+function keepOnly(store, keys) {
+  for (const key of store.keys()) if (!keys.has(key)) store.delete(key);
+}
+
+// One frame drawn without React: each pet's moving properties, each target's box, and the boxes
+// sent to the host when they changed.
+export function drawFrame(view, t, now) {
+  const poses = posesAt(view.laid, view.width, view.height, t, now);
+  for (const d of poses) {
+    const parts = view.pets.get(d.placed.agent.id);
+    if (parts !== undefined) drawPetFrame(parts, d, t, now);
+  }
+  const targets = hitTargets(poses);
+  for (const target of targets) {
+    const part = view.targets.get(targetKey(target));
+    if (part !== undefined) writeStyles(part, targetPlace(target));
+  }
+  sendHitboxesIfChanged(targets, view.lastSentKey);
 }
 
 function windowSize() {
@@ -77,10 +112,9 @@ function useWindowSize() {
 
 // Runs at `rate` frames per second; restarted whenever the rate changes. The last
 // accepted stamp survives restarts, so `t` jumps to the page's age after a pause.
-// An accepted frame is drawn at once, inside the animation frame: left to React's scheduler it
-// would be drawn in a task of its own, posted through a MessageChannel, which WebKit carries
-// through its network process (two process hops a frame) and which paints a refresh later.
-function useFrameClock(rate, setT) {
+// An accepted frame is drawn at once, inside the animation frame, by writing the elements
+// themselves: no React work and nothing posted to a later task.
+function useFrameClock(rate, view) {
   const pendingFrame = useRef(null);
   const lastAcceptedStamp = useRef(0);
   useEffect(() => {
@@ -88,7 +122,9 @@ function useFrameClock(rate, setT) {
     const onFrame = (stamp) => {
       if (acceptsFrame(stamp, lastAcceptedStamp.current, rate)) {
         lastAcceptedStamp.current = stamp;
-        flushSync(() => setT(stamp / 1000));
+        const v = view.current;
+        v.t = stamp / 1000;
+        drawFrame(v, v.t, Date.now());
       }
       pendingFrame.current = requestAnimationFrame(onFrame);
     };
@@ -97,35 +133,47 @@ function useFrameClock(rate, setT) {
       cancelAnimationFrame(pendingFrame.current);
       pendingFrame.current = null;
     };
-  }, [rate, setT]);
+  }, [rate, view]);
 }
 
 export function Stage({ agents }) {
-  const [t, setT] = useState(0);
   const { width, height } = useWindowSize();
   const [hovered, setHovered] = useState(null);
-  const lastSentKey = useRef('');
+  // What the frame clock draws from: the clock's instant, the layout, and the elements' parts.
+  const view = useRef(null);
+  if (view.current === null) {
+    view.current = { t: 0, laid: null, width, height, pets: new Map(), targets: new Map(), lastSentKey: { current: '' } };
+  }
+  const v = view.current;
 
   const laid = useMemo(() => stageRow(agents, width), [agents, width]);
   const { rate, rooms } = laid;
-  const poses = posesAt(laid, width, height, t);
+  const now = Date.now();
+  const poses = posesAt(laid, width, height, v.t, now);
   const targets = hitTargets(poses);
-  useFrameClock(rate, setT);
+  useFrameClock(rate, view);
 
-  // After every drawing, not only when the list changes: moving pets shift their boxes. Sent as
-  // the drawing is committed, so that a frame leaves React's scheduler nothing to post.
+  // After every drawing the frame clock draws from this layout, and the drawn instant is written
+  // again in full at once (React may have left some moved elements where they were, and may have
+  // written properties behind the parts' backs); the boxes go to the host as it is drawn.
   useLayoutEffect(() => {
-    sendHitboxesIfChanged(targets, lastSentKey);
+    Object.assign(v, { laid, width, height });
+    keepOnly(v.pets, new Set(laid.row.map((placed) => placed.agent.id)));
+    keepOnly(v.targets, new Set(targets.map(targetKey)));
+    for (const parts of v.pets.values()) forgetPetFrame(parts);
+    for (const part of v.targets.values()) forgetDrawn(part);
+    drawFrame(v, v.t, now);
   });
 
   const bodies = [];
   const buttons = [];
   for (const target of targets) {
-    const id = target.action.id;
+    const key = targetKey(target);
+    const part = partsOf(v.targets, key, framePart);
     if (target.label === undefined) {
-      bodies.push(<StageBody key={'body' + id} target={target} setHovered={setHovered} onClick={onTarget} />);
+      bodies.push(<StageBody key={key} target={target} setHovered={setHovered} onClick={onTarget} part={part} />);
     } else {
-      buttons.push(<StageButton key={target.action.kind + id} target={target} onClick={onTarget} />);
+      buttons.push(<StageButton key={key} target={target} onClick={onTarget} part={part} />);
     }
   }
 
@@ -135,9 +183,11 @@ export function Stage({ agents }) {
         <StagePet
           key={d.placed.agent.id}
           d={d}
-          t={t}
+          t={v.t}
+          now={now}
           hovered={hovered === d.placed.agent.id}
           room={rooms.get(d.placed.agent.id) ?? defaultRoom}
+          parts={partsOf(v.pets, d.placed.agent.id, petFrameParts)}
         />
       ))}
       {bodies}

@@ -47,17 +47,28 @@ export function onTarget(target) {
   sent?.catch(ignore);
 }
 
+// Where a target's box lies: the part of its style that follows its pet on every frame.
+export function targetPlace({ x, y, w, h }) {
+  return { left: x, top: y, width: w, height: h };
+}
+
 // A box centred on the target with its full size: the rectangle the host gets as its hit box.
-function targetBox({ x, y, w, h }) {
-  return { position: 'absolute', left: x, top: y, width: w, height: h, transform: 'translate(-50%,-50%)' };
+function targetBox(target) {
+  return { position: 'absolute', ...targetPlace(target), transform: 'translate(-50%,-50%)' };
+}
+
+// A body element is the same element whatever its click does; a button is one per kind.
+export function targetKey(target) {
+  return (target.label === undefined ? 'body' : target.action.kind) + target.action.id;
 }
 
 const buttonColours = { allow: '#38B359', deny: '#CC4242' };
 const otherButtonColour = '#4C70DB';
 
-export function ActionButton({ target, onClick }) {
+export function ActionButton({ target, onClick, part }) {
   return (
     <div
+      ref={part?.ref}
       onClick={() => onClick(target)}
       style={{
         ...targetBox(target),
@@ -78,10 +89,11 @@ export function ActionButton({ target, onClick }) {
 }
 
 // An invisible box over a pet's body: it marks the hovered agent and takes the click.
-export function BodyTarget({ target, setHovered, onClick }) {
+export function BodyTarget({ target, setHovered, onClick, part }) {
   const id = target.action.id;
   return (
     <div
+      ref={part?.ref}
       onMouseEnter={() => setHovered(id)}
       onMouseLeave={() => setHovered((current) => (current === id ? null : current))}
       onClick={() => onClick(target)}

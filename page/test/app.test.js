@@ -170,12 +170,11 @@ describe('drawings the stage may skip', () => {
   const walker = agent('w');
   test.each([
     ['a waiting pet at a later tick', still, { mood: 'waiting' }, { mood: 'waiting' }, true],
-    ['an exiting pet at a later tick', still, { mood: 'exiting' }, { mood: 'exiting' }, true],
-    ['a working pet at a later tick', walker, {}, {}, false],
-    ['an alerting pet at a later tick', walker, { mood: 'alert' }, { mood: 'alert' }, false],
+    ['a working pet at a later tick', walker, {}, {}, true],
+    ['an alerting pet at a later tick', walker, { mood: 'alert' }, { mood: 'alert' }, true],
+    ['a pet that moved', walker, {}, { d: { x: 300, top: 21 } }, true],
     ['a waiting pet now hovered', still, { mood: 'waiting' }, { mood: 'waiting', props: { hovered: true } }, false],
     ['a waiting pet with less room', still, { mood: 'waiting' }, { mood: 'waiting', props: { room: 90 } }, false],
-    ['a waiting pet that moved', still, { mood: 'waiting' }, { mood: 'waiting', d: { top: 21 } }, false],
     ['a pet that starts waiting', still, {}, { mood: 'waiting' }, false],
   ])('%s: skipped %s', (_, a, before, after, skipped) => {
     expect(samePetDrawing(props(a, 1, before), props(a, 1.05, after))).toBe(skipped);
@@ -186,12 +185,12 @@ describe('drawings the stage may skip', () => {
     expect(samePetDrawing(before, props({ ...still }, 1, { mood: 'waiting' }))).toBe(false);
   });
 
-  test('a target is drawn again when its box, label or action changes', () => {
+  test('a target is drawn again when its label or action changes, not when its box moves', () => {
     const onClick = () => {};
     const target = { x: 1, y: 2, w: 3, h: 4, label: 'Allow', action: { kind: 'allow', id: 'a' } };
     const props = (change = {}, action = {}) => ({ target: { ...target, ...change, action: { ...target.action, ...action } }, onClick });
-    expect(sameTarget(props(), props())).toBe(true);
-    for (const [change, action] of [[{ x: 1.5 }, {}], [{ w: 5 }, {}], [{ label: 'Deny' }, {}], [{}, { kind: 'deny' }], [{}, { id: 'b' }]]) {
+    expect(sameTarget(props(), props({ x: 1.5, w: 5 }))).toBe(true);
+    for (const [change, action] of [[{ label: 'Deny' }, {}], [{}, { kind: 'deny' }], [{}, { id: 'b' }]]) {
       expect(sameTarget(props(), props(change, action))).toBe(false);
     }
     expect(sameTarget(props(), { ...props(), onClick: () => {} })).toBe(false);
