@@ -1,6 +1,11 @@
 #include "drawn_runs.hpp"
 
+#include <algorithm>
 #include <bit>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace framework {
 
@@ -27,42 +32,91 @@ void RunCollector::end_row() {
 
 namespace {
 
-// Most of an area is key colour where nothing was drawn before: such pixels are passed over a
-// block at a time, in a test the compiler turns into a few vector instructions.
-constexpr int background_block = 8;
-
-bool still_background(const std::uint32_t* pixels, std::uint64_t drawn_bits) {
-  std::uint32_t other = 0;
-  for (int i = 0; i < background_block; ++i) other |= pixels[i] ^ key_pixel;
-  return (other | (drawn_bits & ((1u << background_block) - 1))) == 0;
+// Bit i set when pixel i of the `count` (at most 64) from `pixels` is drawn, as `is_drawn` says.
+// Four pixels at a time: a channel above its threshold leaves a byte after a saturating subtraction,
+// and pure black is drawn whatever its distance.
+std::uint64_t drawn_bits(const std::uint32_t* pixels, int count) {
+  std::uint64_t bits = 0;
+  int i = 0;
+#if defined(__SSE2__)
+  // Bytes blue, green, red, alpha: over 9, 8, 8 is drawn, alpha never counts.
+  const __m128i thresholds = _mm_set1_epi32(static_cast<int>(0xFF080809u));
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= count; i += 4) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+    const __m128i faint = _mm_cmpeq_epi32(_mm_subs_epu8(p, thresholds), zero);
+    const __m128i black = _mm_cmpeq_epi32(_mm_and_si128(p, colour), zero);
+    const int background = _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(black, faint)));
+    bits |= static_cast<std::uint64_t>(~background & 0xF) << i;
+  }
+#endif
+  for (; i < count; ++i)
+    if (is_drawn(pixels[i])) bits |= std::uint64_t{1} << i;
+  return bits;
 }
+
+// Bits `from` to `to` - 1 of a word (0 <= from < to <= 64).
+std::uint64_t bits_between(int from, int to) {
+  const std::uint64_t below_to = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+  return below_to & ~((std::uint64_t{1} << from) - 1);
+}
+
+// Runs of one row handed over a word at a time: a run may go on from one word into the next. Most
+// words are empty, or full inside a pet: nothing begins or ends in them.
+class RowRuns {
+ public:
+  RowRuns(RunCollector& out, int y) : out_(out), y_(y) {}
+  // Bit i of `bits` stands for column `base` + i.
+  void take(int base, std::uint64_t bits) {
+    int bit = 0;
+    while (bit < 64) {
+      const std::uint64_t looking = (start_ < 0 ? bits : ~bits) >> bit;
+      if (looking == 0) break;
+      bit += std::countr_zero(looking);
+      if (start_ < 0) {
+        start_ = base + bit;
+      } else {
+        out_.add(start_, y_, base + bit - start_);
+        start_ = -1;
+      }
+    }
+  }
+  void finish(int end) {
+    if (start_ >= 0) out_.add(start_, y_, end - start_);
+    out_.end_row();
+  }
+
+ private:
+  RunCollector& out_;
+  int y_;
+  int start_ = -1;
+};
 
 }  // namespace
 
+// A word of the record at a time: most words of an area change nothing (background that stays
+// background, the inside of a pet that stays drawn) and cost one comparison once their pixels are
+// classified.
 void find_shape_changes(const std::uint32_t* rows, std::size_t stride, PixelArea area, DrawnRecord& drawn,
                         ShapeChanges& out) {
   const int end = area.x + area.width;
+  if (area.width <= 0) return;
   for (int y = area.y; y < area.y + area.height; ++y) {
     const std::uint32_t* row = rows + static_cast<std::size_t>(y - area.y) * stride;
-    int x = area.x;
-    while (x < end) {
-      // A block within one word of the record, so its bits come in one read.
-      if ((x & 63) <= 64 - background_block && x + background_block <= end &&
-          still_background(row + x, drawn.bits_from(x, y))) {
-        x += background_block;
-        continue;
-      }
-      const bool now = is_drawn(row[x]);
-      if (now == drawn.drawn(x, y)) {
-        ++x;
-        continue;
-      }
-      const int start = x;
-      for (; x < end && drawn.drawn(x, y) != now && is_drawn(row[x]) == now; ++x) drawn.set(x, y, now);
-      (now ? out.added : out.removed).add(start, y, x - start);
+    std::uint64_t* record = drawn.row(y);
+    RowRuns added(out.added, y), removed(out.removed, y);
+    for (int base = area.x & ~63; base < end; base += 64) {
+      const int from = std::max(base, area.x), to = std::min(base + 64, end);
+      const std::uint64_t now = drawn_bits(row + from, to - from) << (from - base);
+      std::uint64_t& word = record[base / 64];
+      const std::uint64_t changed = (now ^ word) & bits_between(from - base, to - base);
+      added.take(base, changed & now);
+      removed.take(base, changed & ~now);
+      word ^= changed;
     }
-    out.added.end_row();
-    out.removed.end_row();
+    added.finish(end);
+    removed.finish(end);
   }
 }
 
@@ -71,28 +125,9 @@ void find_drawn_rectangles(const DrawnRecord& drawn, RunCollector& out) {
   const std::size_t words = drawn.words_per_row();
   for (int y = 0; y < drawn.height(); ++y) {
     const std::uint64_t* row = drawn.row(y);
-    int start = -1;  // column where the run being read began, if one is
-    for (std::size_t i = 0; i < words; ++i) {
-      const std::uint64_t word = row[i];
-      // Most words are empty, or full inside a pet: nothing begins or ends in them.
-      if (start < 0 ? word == 0 : word == ~std::uint64_t{0}) continue;
-      const int base = static_cast<int>(i * 64);
-      int bit = 0;
-      while (bit < 64) {
-        // The next bit that differs from the run's state: a run's first pixel or the one after it.
-        const std::uint64_t looking = (start < 0 ? word : ~word) >> bit;
-        if (looking == 0) break;
-        bit += std::countr_zero(looking);
-        if (start < 0) {
-          start = base + bit;
-        } else {
-          out.add(start, y, base + bit - start);
-          start = -1;
-        }
-      }
-    }
-    if (start >= 0) out.add(start, y, drawn.width() - start);
-    out.end_row();
+    RowRuns runs(out, y);
+    for (std::size_t i = 0; i < words; ++i) runs.take(static_cast<int>(i * 64), row[i]);
+    runs.finish(drawn.width());
   }
 }
 

@@ -89,10 +89,9 @@ class DrawnRecord {
     std::uint64_t& w = bits_[word(x, y)];
     w = drawn ? (w | bit) : (w & ~bit);
   }
-  // The bits of pixel x and those right of it in its word, pixel x lowest.
-  std::uint64_t bits_from(int x, int y) const { return bits_[word(x, y)] >> (x & 63); }
   // Row y as words, pixel 64 * i + j in bit j of word i; bits past the width are never set.
   const std::uint64_t* row(int y) const { return bits_.data() + static_cast<std::size_t>(y) * words_per_row_; }
+  std::uint64_t* row(int y) { return bits_.data() + static_cast<std::size_t>(y) * words_per_row_; }
   std::size_t words_per_row() const { return words_per_row_; }
   int width() const { return width_; }
   int height() const { return height_; }

@@ -125,13 +125,18 @@ TEST(ShapeChanges, BandsOfOneFrameJoinUp) {
 TEST(ShapeChanges, RectanglesCoverExactlyTheChangedPixels) {
   static constexpr int width = 141, height = 23;
   std::minstd_rand random(7);
+  // Colours on both sides of the threshold in each channel, pure black, and the key's colour at
+  // another alpha.
+  static constexpr std::uint32_t colours[] = {0xFF3A6EA5u, 0xFF000000u, 0xFF080809u, 0xFF090000u, 0xFF000900u,
+                                              0xFF00000Au, 0xFF000009u, 0x00000001u, 0xFF050506u};
   const auto scribble = [&random] {
     std::vector<std::uint32_t> pixels(width * height, key_pixel);
     for (int blot = 0; blot < 16; ++blot) {
       const int x = random() % width, y = random() % height, w = 1 + random() % (blot % 4 == 0 ? 90 : 9),
                 h = 1 + random() % 7;
+      const std::uint32_t colour = colours[random() % std::size(colours)];
       for (int row = y; row < std::min(height, y + h); ++row)
-        for (int column = x; column < std::min(width, x + w); ++column) pixels[row * width + column] = 0xFF3A6EA5u;
+        for (int column = x; column < std::min(width, x + w); ++column) pixels[row * width + column] = colour;
     }
     return pixels;
   };
