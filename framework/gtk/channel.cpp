@@ -302,24 +302,28 @@ void add_document_start_script(WebKitUserContentManager* content, const std::str
   webkit_user_script_unref(script);
 }
 
-// JavaScriptCore's optimizing tiers keep recompiling a page's small per-frame functions, which
-// costs the web process more than the faster code saves. Without the top tier (FTL), measured on
-// six pets at 24 frames a second, its CPU falls from about 30 % to 25 % of a core; without the
-// DFG tier as well its CPU stays the same and it keeps about 5 MB less (the optimizing compiler's
-// memory and code). The interpreter and the baseline JIT stay: without the baseline JIT the page
-// would cost some 9 points more. Set before the web process starts, which takes them from the
-// environment; a value the user set wins, and programs started for the user keep the environment
-// Vorn started with.
-void choose_script_tiers() {
+// JavaScriptCore tuned for a small page that runs all day. Its optimizing tiers keep recompiling
+// the page's small per-frame functions, which costs the web process more than the faster code
+// saves: without the top tier (FTL), measured on six pets, its CPU falls from about 30 % to 25 % of
+// a core; without the DFG tier as well its CPU stays the same and it keeps about 5 MB less. The
+// interpreter and the baseline JIT stay: without the baseline JIT the page would cost some 9
+// points more. The page's heap is a few megabytes, collected in a millisecond or two by the thread
+// that runs the script: helper threads for marking and a concurrent collector thread only add
+// wake-ups, which with no pets were a fifth of what the program spends (1.35 % of a core against
+// 1.1 %). Set before the web process starts, which takes them from the environment; a value the
+// user set wins, and programs started for the user keep the environment Vorn started with.
+void tune_script_engine() {
   g_setenv("JSC_useFTLJIT", "false", FALSE);
   g_setenv("JSC_useDFGJIT", "false", FALSE);
+  g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
+  g_setenv("JSC_useConcurrentGC", "false", FALSE);
 }
 
 }  // namespace
 
 void prepare_web_context(AppCore& core) {
   choose_web_drawing(gdk_display_get_default());
-  choose_script_tiers();
+  tune_script_engine();
   core.web_context = webkit_web_context_new();
   // The document-browser model keeps WebKit's memory cache: a walking pet switches between two
   // sprites several times a second, and without the cache every switch fetches and decodes again.
