@@ -38,11 +38,11 @@ bool nothing_to_switch(const HitMap& hits, const LastApplied& last_applied) {
 
 }  // namespace
 
-void click_through_pass(const framework::HostHandle& host, LastApplied& last_applied) {
+std::shared_ptr<const HitMap> click_through_pass(const framework::HostHandle& host, LastApplied& last_applied) {
   Hits* hits = framework::lookup_state<Hits>(host);
-  if (hits == nullptr) return;
-  const std::shared_ptr<const HitMap> snapshot = hits->snapshot();
-  if (nothing_to_switch(*snapshot, last_applied)) return;
+  if (hits == nullptr) return nullptr;
+  std::shared_ptr<const HitMap> snapshot = hits->snapshot();
+  if (nothing_to_switch(*snapshot, last_applied)) return snapshot;
   static const std::vector<HitBox> kNoBoxes;
   for (const auto& [label, window] : framework::list_webview_windows(host)) {
     auto listed = snapshot->find(label);
@@ -54,6 +54,7 @@ void click_through_pass(const framework::HostHandle& host, LastApplied& last_app
     last_applied.insert_or_assign(label, wanted_ignoring);
     (void)framework::set_pass_through(host, window, wanted_ignoring);
   }
+  return nullptr;
 }
 
 void click_through_loop(framework::HostHandle host) {
@@ -61,7 +62,8 @@ void click_through_loop(framework::HostHandle host) {
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(60));
     try {
-      click_through_pass(host, last_applied);
+      if (auto unchanged = click_through_pass(host, last_applied))
+        if (Hits* hits = framework::lookup_state<Hits>(host)) hits->wait_for_change(unchanged);
     } catch (...) {
       // A background pass never ends its thread.
     }

@@ -17,7 +17,7 @@ bool Hits::replace(const std::string& label, std::vector<HitBox> boxes) {
   Breaker breaker{poisoned_};
   auto next = std::make_shared<HitMap>(*current_);
   next->insert_or_assign(label, std::move(boxes));
-  current_ = std::move(next);
+  publish(std::move(next));
   return true;
 }
 
@@ -27,11 +27,21 @@ void Hits::forget(const std::string& label) {
   Breaker breaker{poisoned_};
   auto next = std::make_shared<HitMap>(*current_);
   next->erase(label);
-  current_ = std::move(next);
+  publish(std::move(next));
 }
 
 void forget_page_hit_boxes(const framework::HostHandle& host, const framework::Window& window) {
   if (Hits* hits = framework::lookup_state<Hits>(host)) hits->forget(window.label);
+}
+
+void Hits::publish(std::shared_ptr<const HitMap> next) {
+  current_ = std::move(next);
+  changed_.notify_all();
+}
+
+void Hits::wait_for_change(const std::shared_ptr<const HitMap>& seen) const {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return current_ != seen; });
 }
 
 std::shared_ptr<const HitMap> Hits::snapshot() const {

@@ -1,5 +1,6 @@
 #pragma once
 // The pages' click targets: one HitBox per rectangle, and Hits, every window's latest list.
+#include <condition_variable>
 #include <exception>
 #include <map>
 #include <memory>
@@ -39,6 +40,8 @@ class Hits {
   // The current version of the whole map, which later replacements leave as it is; an empty map
   // when the lock is broken.
   std::shared_ptr<const HitMap> snapshot() const;
+  // Blocks until the current version is another than `seen` (a snapshot taken before).
+  void wait_for_change(const std::shared_ptr<const HitMap>& seen) const;
 
   // Runs `work` under the lock on a new version of the map and publishes it, marking the lock
   // broken if it throws.
@@ -48,7 +51,7 @@ class Hits {
     Breaker breaker{poisoned_};
     auto next = std::make_shared<HitMap>(*current_);
     work(*next);
-    current_ = std::move(next);
+    publish(std::move(next));
   }
 
   bool poisoned() const;
@@ -61,7 +64,10 @@ class Hits {
       if (std::uncaught_exceptions() > unwinding) poisoned = true;
     }
   };
+  void publish(std::shared_ptr<const HitMap> next);  // under the lock
+
   mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
   std::shared_ptr<const HitMap> current_ = std::make_shared<const HitMap>();
   bool poisoned_ = false;
 };

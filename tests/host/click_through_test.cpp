@@ -152,4 +152,17 @@ TEST(ClickThroughThread, QueriesFromItsOwnThreadWaitForTheEventLoop) {
   EXPECT_EQ(requests, std::vector<bool>{false});
 }
 
+TEST(ClickThroughThread, AnEmptyDeskWaitsForTheFirstBoxes) {
+  test::HeadlessApp app;
+  app.add_window("strip0");
+  app.world().cursor = framework::CursorPosition{5, 5};
+  std::thread([host = app.host().clone()] { vorn::click_through_loop(host); }).detach();
+  auto& requests = app.world().windows.at("strip0").pass_through_requests;
+  framework::headless::run_pending_for(app.host(), 300);
+  EXPECT_TRUE(requests.empty());
+  ASSERT_TRUE(app.hits->replace("strip0", {{5, 5, 2, 2}}));
+  for (int i = 0; i < 300 && requests.empty(); ++i) framework::headless::run_pending_for(app.host(), 50);
+  EXPECT_EQ(requests, std::vector<bool>{false}) << "boxes wake the waiting thread";
+}
+
 }  // namespace
