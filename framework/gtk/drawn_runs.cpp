@@ -101,7 +101,6 @@ class RowRuns {
 void find_shape_changes(const std::uint32_t* rows, std::size_t stride, PixelArea area, DrawnRecord& drawn,
                         ShapeChanges& out) {
   const int end = area.x + area.width;
-  if (area.width <= 0) return;
   for (int y = area.y; y < area.y + area.height; ++y) {
     const std::uint32_t* row = rows + static_cast<std::size_t>(y - area.y) * stride;
     std::uint64_t* record = drawn.row(y);

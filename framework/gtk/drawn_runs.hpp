@@ -83,7 +83,6 @@ class DrawnRecord {
     words_per_row_ = (static_cast<std::size_t>(width_) + 63) / 64;
     bits_.assign(words_per_row_ * static_cast<std::size_t>(height_), 0);
   }
-  bool drawn(int x, int y) const { return (bits_[word(x, y)] >> (x & 63)) & 1u; }
   void set(int x, int y, bool drawn) {
     const std::uint64_t bit = std::uint64_t{1} << (x & 63);
     std::uint64_t& w = bits_[word(x, y)];
