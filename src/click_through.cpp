@@ -12,11 +12,8 @@ namespace {
 bool window_is_hit(const framework::HostHandle& host, const framework::Window& window,
                    const std::vector<HitBox>& boxes) {
   if (boxes.empty()) return false;  // no query for a window without boxes
-  auto cursor = framework::cursor_screen_position(host);
-  if (!cursor) return false;
-  auto origin = framework::window_outer_position(host, window);
-  if (!origin) return false;
-  auto scale = framework::window_scale_factor(host, window);
+  const auto [cursor, origin, scale] = framework::cursor_over_window(host, window);
+  if (!cursor || !origin) return false;
   const double s = scale ? scale.value() : 1.0;
   const double lx = (cursor.value().x - static_cast<double>(origin.value().x)) / s;
   const double ly = (cursor.value().y - static_cast<double>(origin.value().y)) / s;

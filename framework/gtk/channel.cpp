@@ -119,34 +119,40 @@ struct PendingReply {
 };
 
 // The answer to a call the page sent without waiting for it (the bridge's send). The page reads
-// none of it, so it is held back and crosses to the web process together with the next answer to
-// the same page: a call made every scan pass then costs the two processes one crossing, not two.
+// none of it, so it is held back and crosses to the web process together with the next answer the
+// page waits for: the hit boxes sent every drawing and the list published every scan pass then
+// wake the page's process with the scan's next answer instead of each on its own.
 struct HeldAnswer {
   std::shared_ptr<PendingReply> pending;
   Result<Json> answer;
 };
 
+// A page that waits for no answer (a follower strip) gets its held answers in batches of this many.
+constexpr std::size_t max_held_answers = 32;
+
 // The host's end of one window's page channel. Lives as long as the window's signal connections;
-// an answer still held when it goes is dropped with it (its page never waited for it).
+// answers still held when it goes are dropped with it (its page never waited for them).
 struct PageChannel {
   AppCore* core;
   std::uint64_t window_id;
-  std::optional<HeldAnswer> held;
+  std::vector<HeldAnswer> held;
 };
 
 void send_reply(PendingReply& pending, const Result<Json>& answer);
 
-void release_held_answer(PageChannel& channel) {
-  if (!channel.held) return;
-  HeldAnswer held = std::move(*channel.held);
-  channel.held.reset();
-  send_reply(*held.pending, held.answer);
+void release_held_answers(PageChannel& channel) {
+  if (channel.held.empty()) return;
+  std::vector<HeldAnswer> held;
+  held.swap(channel.held);  // each reply below releases the held ones first: none are left then
+  for (HeldAnswer& answer : held) send_reply(*answer.pending, answer.answer);
+  held.clear();
+  channel.held.swap(held);  // the buffer is kept for the next batch
 }
 
 void send_reply(PendingReply& pending, const Result<Json>& answer) {
   if (pending.answered) return;
   pending.answered = true;
-  if (auto channel = pending.channel.lock()) release_held_answer(*channel);
+  if (auto channel = pending.channel.lock()) release_held_answers(*channel);
   if (answer) {
     std::string text = to_json_text(answer.value());
     JSCValue* value = jsc_value_new_string(pending.context, text.c_str());
@@ -158,15 +164,15 @@ void send_reply(PendingReply& pending, const Result<Json>& answer) {
 }
 
 // On the loop thread: answers now, or, for a call sent without waiting, holds the answer until the
-// next one to the same page (at most one is held: an older one goes out first).
+// next one the page waits for (or until a batch is full).
 void settle(const std::shared_ptr<PendingReply>& pending, bool waited_for, Result<Json> answer) {
   auto channel = pending->channel.lock();
   if (waited_for || !channel || pending->answered) {
     send_reply(*pending, answer);
     return;
   }
-  release_held_answer(*channel);
-  channel->held = HeldAnswer{pending, std::move(answer)};
+  channel->held.push_back(HeldAnswer{pending, std::move(answer)});
+  if (channel->held.size() >= max_held_answers) release_held_answers(*channel);
 }
 
 InvokeResponder responder_for(std::shared_ptr<PendingReply> pending, bool waited_for) {
@@ -280,7 +286,7 @@ void free_channel_ref(gpointer data, GClosure*) { delete static_cast<ChannelRef*
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   if (event != WEBKIT_LOAD_COMMITTED) return;
   PageChannel& channel = **static_cast<ChannelRef*>(data);
-  channel.held.reset();  // an answer the gone document never waited for
+  channel.held.clear();  // answers the gone document never waited for
   AppCore& core = *channel.core;
   WebWindow* window = core.window_by_id(channel.window_id);
   if (window == nullptr) return;
@@ -343,7 +349,8 @@ void attach_page_channel(AppCore& core, WebWindow& window, WebKitUserContentMana
     if (!bridge.empty()) add_document_start_script(content, bridge);
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kMessageHandler, nullptr);
-  auto channel = std::make_shared<PageChannel>(PageChannel{&core, window.id, std::nullopt});
+  auto channel = std::make_shared<PageChannel>(PageChannel{&core, window.id, {}});
+  channel->held.reserve(max_held_answers);
   g_signal_connect_data(content, (std::string("script-message-with-reply-received::") + kMessageHandler).c_str(),
                         G_CALLBACK(on_page_message), new ChannelRef(channel), free_channel_ref,
                         GConnectFlags(0));

@@ -338,20 +338,37 @@ Status as_status(const Result<bool>& done) {
 
 }  // namespace
 
+namespace {
+
+PhysicalPosition outer_position_on_loop(WebWindow& entry, int scale) {
+  // gtk_window_get_position asks the X server for the frame (three round trips); the strip sync
+  // asks every second and the click-through pass every 60 ms, while the answer changes only
+  // with the events that make the window forget it.
+  if (!entry.known_position) {
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(entry.window), &x, &y);
+    if (!gtk_widget_get_mapped(entry.window)) return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
+    entry.known_position.emplace(x, y);
+  }
+  const auto [x, y] = *entry.known_position;
+  return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
+}
+
+Result<CursorPosition> cursor_on_loop() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+  if (pointer == nullptr) return Error{"no pointer device"};
+  double x = 0, y = 0;
+  gdk_device_get_position_double(pointer, nullptr, &x, &y);
+  const int scale = scale_at_gdk_point(static_cast<int>(x), static_cast<int>(y));
+  return CursorPosition{x * scale, y * scale};
+}
+
+}  // namespace
+
 Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window) {
-  return on_live_window<PhysicalPosition>(host, window, [](WebWindow& entry, int scale) {
-    // gtk_window_get_position asks the X server for the frame (three round trips); the strip sync
-    // asks every second and the click-through pass every 60 ms, while the answer changes only
-    // with the events that make the window forget it.
-    if (!entry.known_position) {
-      int x = 0, y = 0;
-      gtk_window_get_position(GTK_WINDOW(entry.window), &x, &y);
-      if (!gtk_widget_get_mapped(entry.window)) return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
-      entry.known_position.emplace(x, y);
-    }
-    const auto [x, y] = *entry.known_position;
-    return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
-  });
+  return on_live_window<PhysicalPosition>(host, window, outer_position_on_loop);
 }
 
 Result<PhysicalSize> window_inner_size(const HostHandle& host, const Window& window) {
@@ -405,16 +422,19 @@ Status set_pass_through(const HostHandle& host, const Window& window, bool ignor
 }
 
 Result<CursorPosition> cursor_screen_position(const HostHandle& host) {
-  return ask_loop<CursorPosition>(host.core(), []() -> Result<CursorPosition> {
-    GdkDisplay* display = gdk_display_get_default();
-    GdkSeat* seat = display != nullptr ? gdk_display_get_default_seat(display) : nullptr;
-    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer == nullptr) return Error{"no pointer device"};
-    double x = 0, y = 0;
-    gdk_device_get_position_double(pointer, nullptr, &x, &y);
-    const int scale = scale_at_gdk_point(static_cast<int>(x), static_cast<int>(y));
-    return CursorPosition{x * scale, y * scale};
+  return ask_loop<CursorPosition>(host.core(), cursor_on_loop);
+}
+
+CursorOverWindow cursor_over_window(const HostHandle& host, const Window& window) {
+  AppCore& core = host.core();
+  auto answer = ask_loop<CursorOverWindow>(core, [&core, id = window.id]() -> Result<CursorOverWindow> {
+    WebWindow* entry = core.window_by_id(id);
+    if (entry == nullptr) return CursorOverWindow{cursor_on_loop(), window_gone(), window_gone()};
+    const int scale = gtk_widget_get_scale_factor(entry->window);
+    return CursorOverWindow{cursor_on_loop(), outer_position_on_loop(*entry, scale), static_cast<double>(scale)};
   });
+  if (!answer) return CursorOverWindow{answer.error(), answer.error(), answer.error()};
+  return std::move(answer).value();
 }
 
 }  // namespace framework

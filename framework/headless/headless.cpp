@@ -340,14 +340,32 @@ Status set_pass_through(const HostHandle& host, const Window& window, bool ignor
   });
 }
 
+namespace {
+
+Result<CursorPosition> fake_cursor(AppCore& core) {
+  if (!core.world.cursor) return Error{"no cursor"};
+  return *core.world.cursor;
+}
+
+}  // namespace
+
 Result<CursorPosition> cursor_screen_position(const HostHandle& host) {
   AppCore& core = core_of(host);
-  return core.ask<Result<CursorPosition>>(
-      [&core]() -> Result<CursorPosition> {
-        if (!core.world.cursor) return Error{"no cursor"};
-        return *core.world.cursor;
+  return core.ask<Result<CursorPosition>>([&core] { return fake_cursor(core); }, Error{"the event loop is gone"});
+}
+
+CursorOverWindow cursor_over_window(const HostHandle& host, const Window& window) {
+  AppCore& core = core_of(host);
+  const Error loop_gone{"the event loop is gone"};
+  return core.ask<CursorOverWindow>(
+      [&core, window]() -> CursorOverWindow {
+        auto* fake = core.find(window);
+        if (fake == nullptr) return {fake_cursor(core), gone().error(), gone().error()};
+        return {fake_cursor(core),
+                fake->fail_position ? Result<PhysicalPosition>(Error{"no position"}) : fake->position,
+                fake->fail_scale ? Result<double>(Error{"no scale factor"}) : fake->scale_factor};
       },
-      Error{"the event loop is gone"});
+      CursorOverWindow{loop_gone, loop_gone, loop_gone});
 }
 
 // ---- events ------------------------------------------------------------------------------------

@@ -82,8 +82,9 @@ export function followAgents(onList) {
   return Promise.resolve(subscribed).catch(() => undefined);
 }
 
+// Sent every drawing in which a box moved; nothing reads the answer.
 export function sendHitboxes(boxes) {
-  return callHost('set_hitboxes', { boxes });
+  sendToHost('set_hitboxes', { boxes });
 }
 
 export function answerAsk(id, verdict) {

@@ -121,5 +121,5 @@ export function sendHitboxesIfChanged(targets, lastKey) {
   const key = hitboxKey(targets);
   if (key === lastKey.current) return;
   lastKey.current = key;
-  sendHitboxes(targets.map(({ x, y, w, h }) => ({ x, y, w, h }))).catch(ignore);
+  sendHitboxes(targets.map(({ x, y, w, h }) => ({ x, y, w, h })));
 }

@@ -54,8 +54,8 @@ describe('inside the host', () => {
       ['read_text', { file: '/m/a' }],
       ['mtime', { file: '/m/a' }],
     ]);
-    // The one call made every scan pass whose answer nobody reads is not waited for.
-    expect(sent).toEqual(['emit_agents']);
+    // The calls made every drawing or every scan pass whose answers nobody reads are not waited for.
+    expect(sent).toEqual(['set_hitboxes', 'emit_agents']);
   });
 
   test.each([[-1, null], [-5, null], [-0.5, null], [0, 0], [1787661633998, 1787661633998]])(

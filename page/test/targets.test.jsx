@@ -75,13 +75,10 @@ describe('hit-box sending', () => {
     ]);
   });
 
-  test('a refused send is not repeated', async () => {
-    const { calls } = installFakeBridge({ answers: { set_hitboxes: () => { throw 'bad boxes'; } } });
-    const lastKey = { current: '' };
-    sendHitboxesIfChanged([target('open', 5, 5)], lastKey);
-    await Promise.resolve();
-    sendHitboxesIfChanged([target('open', 5, 5)], lastKey);
-    expect(calls).toHaveLength(1);
+  test('the boxes go without waiting for an answer', () => {
+    const { sent } = installFakeBridge();
+    sendHitboxesIfChanged([target('open', 5, 5)], { current: '' });
+    expect(sent).toEqual(['set_hitboxes']);
   });
 });
 

@@ -78,4 +78,14 @@ Status set_pass_through(const HostHandle& host, const Window& window, bool ignor
 
 Result<CursorPosition> cursor_screen_position(const HostHandle& host);
 
+// The cursor against one window: what cursor_screen_position, window_outer_position and
+// window_scale_factor answer, each afresh and with its own failure, in one visit to the event loop
+// (a thread that asks this every few frames wakes the loop once instead of three times).
+struct CursorOverWindow {
+  Result<CursorPosition> cursor;
+  Result<PhysicalPosition> origin;
+  Result<double> scale;
+};
+CursorOverWindow cursor_over_window(const HostHandle& host, const Window& window);
+
 }  // namespace framework
