@@ -336,10 +336,6 @@ Status as_status(const Result<bool>& done) {
   return {};
 }
 
-}  // namespace
-
-namespace {
-
 PhysicalPosition outer_position_on_loop(WebWindow& entry, int scale) {
   // gtk_window_get_position asks the X server for the frame (three round trips); the strip sync
   // asks every second and the click-through pass every 60 ms, while the answer changes only
