@@ -266,12 +266,18 @@ Result<R> on_fake_window(const HostHandle& host, const Window& window, Work work
       Error{"the event loop is gone"});
 }
 
+Result<PhysicalPosition> fake_position(const headless::FakeWindow& fake) {
+  return fake.fail_position ? Result<PhysicalPosition>(Error{"no position"}) : fake.position;
+}
+
+Result<double> fake_scale(const headless::FakeWindow& fake) {
+  return fake.fail_scale ? Result<double>(Error{"no scale factor"}) : fake.scale_factor;
+}
+
 }  // namespace
 
 Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window) {
-  return on_fake_window<PhysicalPosition>(host, window, [](headless::FakeWindow& fake) {
-    return fake.fail_position ? Result<PhysicalPosition>(Error{"no position"}) : fake.position;
-  });
+  return on_fake_window<PhysicalPosition>(host, window, fake_position);
 }
 
 Result<PhysicalSize> window_inner_size(const HostHandle& host, const Window& window) {
@@ -281,9 +287,7 @@ Result<PhysicalSize> window_inner_size(const HostHandle& host, const Window& win
 }
 
 Result<double> window_scale_factor(const HostHandle& host, const Window& window) {
-  return on_fake_window<double>(host, window, [](headless::FakeWindow& fake) {
-    return fake.fail_scale ? Result<double>(Error{"no scale factor"}) : fake.scale_factor;
-  });
+  return on_fake_window<double>(host, window, fake_scale);
 }
 
 Status move_window(const HostHandle& host, const Window& window, std::int32_t x, std::int32_t y) {
@@ -361,9 +365,7 @@ CursorOverWindow cursor_over_window(const HostHandle& host, const Window& window
       [&core, window]() -> CursorOverWindow {
         auto* fake = core.find(window);
         if (fake == nullptr) return {fake_cursor(core), gone().error(), gone().error()};
-        return {fake_cursor(core),
-                fake->fail_position ? Result<PhysicalPosition>(Error{"no position"}) : fake->position,
-                fake->fail_scale ? Result<double>(Error{"no scale factor"}) : fake->scale_factor};
+        return {fake_cursor(core), fake_position(*fake), fake_scale(*fake)};
       },
       CursorOverWindow{loop_gone, loop_gone, loop_gone});
 }
