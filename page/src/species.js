@@ -23,26 +23,45 @@ export const movingMoods = new Set(['working', 'spiral']);
 // djb2 over code points. Only the low 31 bits are kept, so 32-bit wrap-around
 // gives the same result as the 64-bit form.
 export function seedHash(text) {
-  let h = 5381;
-  for (const ch of text) {
-    h = (Math.imul(h, 33) + ch.codePointAt(0)) >>> 0;
-  }
-  return h & 0x7fffffff;
+  return hashAfter(5381, text);
 }
 
+// Runs every frame for every pet: an index loop over the code points, so that no iterator or
+// concatenated text is made. `h` is the running 32-bit value, so a prefix and a seed hash
+// exactly as the two texts joined.
+function continueHash(h, text) {
+  for (let i = 0; i < text.length; i++) {
+    const point = text.codePointAt(i);
+    if (point > 0xffff) i++;
+    h = (Math.imul(h, 33) + point) >>> 0;
+  }
+  return h;
+}
+
+// The hash of a prefix joined to `text`, from the prefix's running value.
+function hashAfter(prefixHash, text) {
+  return continueHash(prefixHash, text) & 0x7fffffff;
+}
+
+// The running values of the fixed prefixes, worked out once.
+const rareHash = continueHash(5381, 'rare');
+const shinyHash = continueHash(5381, 'shiny');
+const whichHash = continueHash(5381, 'which');
+const speciesHash = continueHash(5381, 'species');
+
 export function isRare(seed) {
-  return seedHash('rare' + seed) % 64 === 0;
+  return hashAfter(rareHash, seed) % 64 === 0;
 }
 
 export function isShiny(seed) {
-  return seedHash('shiny' + seed) % 40 === 0;
+  return hashAfter(shinyHash, seed) % 40 === 0;
 }
 
 export function speciesFor(type, seed) {
   if (type === 'chat') {
     return isRare(seed)
-      ? rareSpecies[seedHash('which' + seed) % 7]
-      : commonSpecies[seedHash('species' + seed) % 10];
+      ? rareSpecies[hashAfter(whichHash, seed) % 7]
+      : commonSpecies[hashAfter(speciesHash, seed) % 10];
   }
   return typeSpecies.get(type) ?? commonSpecies[seedHash(type) % 10];
 }
@@ -51,8 +70,10 @@ export function speciesFor(type, seed) {
 // surrogate outside the BMP); reduced after every step so it stays exact.
 export function seedPhase(seed) {
   let acc = 0;
-  for (const ch of seed) {
-    acc = (acc * 31 + ch.charCodeAt(0)) % 1000;
+  for (let i = 0; i < seed.length; i++) {
+    const unit = seed.charCodeAt(i);
+    if (seed.codePointAt(i) > 0xffff) i++;
+    acc = (acc * 31 + unit) % 1000;
   }
   return (acc / 1000) * Math.PI * 2;
 }

@@ -21,6 +21,14 @@ describe('seedHash', () => {
     expect(seedHash(text)).toBe(Number(h & 0x7fffffffn));
   });
 
+  // The hash steps over code points: a surrogate pair is one step, a lone surrogate one of its own.
+  test.each([['\ud83d'], ['x\ude00y'], ['\ude00\ud83d'], ['a\ud83d\ude00\ud83d']])(
+    'lone surrogates in %j hash as the code points a string iterator yields', (text) => {
+      let h = 5381;
+      for (const ch of text) h = (Math.imul(h, 33) + ch.codePointAt(0)) >>> 0;
+      expect(seedHash(text)).toBe(h & 0x7fffffff);
+    });
+
   test('neighbouring ids give neighbouring rarity remainders', () => {
     expect(['chat-a', 'chat-b', 'chat-c', 'chat-d', 'chat-e'].map((id) => seedHash('rare' + id) % 64))
       .toEqual([61, 62, 63, 0, 1]);
@@ -89,6 +97,8 @@ describe('seedPhase', () => {
     ['p:web', 818],
     ['\u{1F600}', 357],
     ['a\u{1F600}', 364],
+    ['\ud83d', 0xd83d % 1000],
+    ['\ude00\ud83d', (0xde00 * 31 + 0xd83d) % 1000],
   ])('%j has T = %i', (seed, T) => {
     expect(seedPhase(seed)).toBe((T / 1000) * Math.PI * 2);
   });
