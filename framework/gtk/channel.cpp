@@ -316,13 +316,19 @@ void add_document_start_script(WebKitUserContentManager* content, const std::str
 // points more. The page's heap is a few megabytes, collected in a millisecond or two by the thread
 // that runs the script: helper threads for marking and a concurrent collector thread only add
 // wake-ups, which with no pets were a fifth of what the program spends (1.35 % of a core against
-// 1.1 %). Set before the web process starts, which takes them from the environment; a value the
-// user set wins, and programs started for the user keep the environment Vorn started with.
+// 1.1 %). Every collection is a full one: with young-generation collections the engine settles,
+// in some starts (one in three to one in eight here), into collecting only the young objects; the
+// web process then grows by 0.6-0.8 MB a second for up to a minute before a full collection gives
+// it back (its memory swinging between 108 and 147 MB with six pets). Full collections of a heap
+// this small take about 2 ms each: some 0.3 % of a core more in all. Set before the web process
+// starts, which takes them from the environment; a value the user set wins, and programs started
+// for the user keep the environment Vorn started with.
 void tune_script_engine() {
   g_setenv("JSC_useFTLJIT", "false", FALSE);
   g_setenv("JSC_useDFGJIT", "false", FALSE);
   g_setenv("JSC_numberOfGCMarkers", "1", FALSE);
   g_setenv("JSC_useConcurrentGC", "false", FALSE);
+  g_setenv("JSC_useGenerationalGC", "false", FALSE);
 }
 
 }  // namespace
