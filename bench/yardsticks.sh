@@ -76,8 +76,10 @@ python3 - "${summary_args[@]}" <<'PY'
 import statistics, sys
 args = sys.argv[1:]
 rows = {}
+cpus = {}
 for i in range(0, len(args), 5):
     name, cpu, xcpu, pss, priv = args[i], *[list(map(float, a.split())) for a in args[i + 1:i + 5]]
+    cpus[name] = cpu
     total = [c + x for c, x in zip(cpu, xcpu)]
     rows[name] = (statistics.median(cpu), statistics.median(total), statistics.median(pss), statistics.median(priv))
     runs = " ".join(f"{c:.1f}" for c in cpu)
@@ -85,9 +87,14 @@ for i in range(0, len(args), 5):
           f"   with X {rows[name][1]:6.2f} %   PSS {rows[name][2]:6.1f}   private {rows[name][3]:6.1f}")
 # The program's own cost (host, web and network processes) is the ratio that counts; the X server
 # is what drawing its pixels costs the display, shown beside it.
+# The machine's load drifts between runs; the subjects of one round ran within a minute of each
+# other, so the ratio of each round is given too, and the median of those.
 for name in ("vorn", "xpenguins"):
     if name in rows and "floor" in rows:
         (c, x, p, v), (fc, fx, fp, fv) = rows[name], rows["floor"]
+        per_round = [a / b for a, b in zip(cpus[name], cpus["floor"]) if b > 0]
+        rounds = " ".join(f"{r:.2f}" for r in per_round)
         print(f"  {name}/floor: CPU {c / fc:.2f}x (with X server {x / fx:.2f}x)"
-              f"   PSS {p / fp:.2f}x   private {v / fv:.2f}x")
+              f"   PSS {p / fp:.2f}x   private {v / fv:.2f}x"
+              f"   CPU by round {statistics.median(per_round):.2f}x [{rounds}]")
 PY
