@@ -15,7 +15,6 @@ start_desktop
 E2E_PIDS+=($!)
 wait_for 10 grep -q watching "$E2E_TMP/watcher.log"
 export VORN_MARKER_DIR="$E2E_TMP/marker"
-set -m  # jobs of their own, as from a terminal: a background job does not ignore SIGINT then
 
 tray_file() { echo "${XDG_RUNTIME_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}}/vorn-tray-$1/vorn.png"; }
 # ends_cleanly NAME PID SIGNAL: the signal ends the program with 0 and its tray file goes.
@@ -24,14 +23,17 @@ ends_cleanly() {
   icon="$(tray_file "$2")"
   check "$1: the tray icon's image is written" wait_for 20 test -s "$icon"
   kill -s "$3" "$2"
-  set +e; timeout 10 tail --pid="$2" -f /dev/null; wait "$2"; status=$?; set -e
+  # A program that stays is a failure, not a hang of the whole run.
+  set +e; timeout 10 tail --pid="$2" -f /dev/null || kill -s KILL "$2"; wait "$2"; status=$?; set -e
   check "$1: exit status 0 (got $status)" test "$status" = 0
   check "$1: the tray icon's image is removed" test ! -e "$icon"
 }
 
 for signal in TERM INT HUP; do
   echo "--- SIG$signal"
-  "$VORN" >/dev/null 2>"$E2E_TMP/$signal.err" &
+  # Started as from a terminal whatever this run inherited: a run started in the background of a
+  # script ignores SIGINT, and vorn keeps a signal its starter ignored.
+  env --default-signal="$signal" "$VORN" >/dev/null 2>"$E2E_TMP/$signal.err" &
   pid=$!; E2E_PIDS+=($pid)
   ends_cleanly "SIG$signal" "$pid" "$signal"
 done
