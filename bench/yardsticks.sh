@@ -5,10 +5,10 @@
 # with no agents. Each runs alone, one after the other, in ROUNDS interleaved rounds; each is
 # measured for MEASURE_SECONDS after WARM_SECONDS. CPU is % of one core: the program with all its
 # child processes (WebKit's web and network processes), the ratio that counts, and beside it the X
-# server's share and the sum of both; PSS and private memory are the tree's, each its mean over the measuring time. The floor moves its
-# sprites at 20 frames a second, Vorn's moving pets at 24: FLOOR_QUERY='mode=raf&fps=24' runs the
-# floor at Vorn's rate. Runs one after the other see different loads of the machine: read the
-# ratios over several rounds, not one run.
+# server's share and the sum of both; PSS and private memory are the tree's, each its mean over the
+# measuring time. The floor moves its sprites at 20 frames a second, Vorn's moving pets at 24:
+# FLOOR_QUERY='mode=raf&fps=24' runs the floor at Vorn's rate. Runs one after the other see
+# different loads of the machine: read the ratios over several rounds, not one run.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 unset WEBKIT_DISABLE_COMPOSITING_MODE  # measure what users get
 VORN="$E2E_BUILD/src/vorn"
