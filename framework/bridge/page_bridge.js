@@ -1,16 +1,22 @@
 // The page bridge: installed at document start in every page of the host's own scheme.
 // It defines window.__VORN__ with invoke(cmd, args), send(cmd, args), listen(event, handler) and
 // windowLabel.
-// Transport: one script message with reply per call on the "vorn" message handler; the message is
-// the JSON text {"cmd", "args"} and the reply the JSON text of the answer (a rejection carries the
-// host's error text). send marks its message {"wait": false}: nothing waits for its reply, so the
-// host may hold that reply back and let it cross with its next answer to the page.
+// Transport: a call is the JSON text {"cmd", "args"}; send marks it {"wait": false}, nothing waits
+// for its answer. Where the web process has the host's extension, window.__VORN_NATIVE__ writes the
+// call to the page socket and, for a call the page waits for, returns the host's answer at once:
+// "a" and the answer's JSON text, or "e" and the error text. Without it (or once it answers
+// undefined: no socket), each call is one script message with reply on the "vorn" message handler,
+// the reply being the answer's JSON text (a rejection carries the host's error text); the host may
+// hold a sent call's reply back and let it cross with its next answer to the page.
 // The host delivers events by calling window.__VORN__.__deliver(eventJson).
 (() => {
   'use strict';
   const channel = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.vorn;
   if (!channel || window.__VORN__) return;
   const facts = window.__VORN_WINDOW__ || {};  // placed by the host before this script runs
+  // Taken from the page's global scope: only the bridge writes to the socket.
+  let native = typeof window.__VORN_NATIVE__ === 'function' ? window.__VORN_NATIVE__ : null;
+  delete window.__VORN_NATIVE__;
   const listeners = new Map();  // listener id -> { event, handler }
   let nextListenerId = 1;
 
@@ -20,12 +26,29 @@
     return JSON.stringify(message);
   }
 
+  // The socket's answer to a message, or undefined when there is no socket (from now on).
+  function throughSocket(message, waited) {
+    if (native === null) return undefined;
+    const answer = native(message, waited);
+    if (typeof answer !== 'string') native = null;
+    return typeof answer === 'string' ? answer : undefined;
+  }
+
   function invoke(cmd, args) {
     let message;
     try {
       message = envelope(cmd, args, true);
     } catch (error) {
       return Promise.reject(String(error));
+    }
+    const answer = throughSocket(message, true);
+    if (answer !== undefined) {
+      if (answer[0] !== 'a') return Promise.reject(answer.slice(1));
+      try {
+        return Promise.resolve(JSON.parse(answer.slice(1)));
+      } catch (error) {
+        return Promise.reject(String(error));
+      }
     }
     return channel.postMessage(message).then(
       (answer) => (typeof answer === 'string' ? JSON.parse(answer) : answer),
@@ -40,6 +63,7 @@
     } catch (_) {
       return;
     }
+    if (throughSocket(message, false) !== undefined) return;
     channel.postMessage(message).catch(() => {});
   }
 

@@ -5,7 +5,9 @@
 #include "core.hpp"
 #include "gl_renderer.hpp"
 #include "framework/event.hpp"
+#include "page_calls.hpp"
 #include "page_scripts.hpp"
+#include "page_socket.hpp"
 
 namespace framework {
 
@@ -14,11 +16,6 @@ namespace {
 constexpr const char* kScheme = "vorn";
 constexpr std::string_view kOrigin = "vorn://localhost/";
 constexpr const char* kMessageHandler = "vorn";
-
-bool is_own_page(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri != nullptr && std::string_view(uri).starts_with(kOrigin);
-}
 
 // ---- page files -----------------------------------------------------------------------------
 
@@ -231,6 +228,46 @@ Result<Json> run_builtin(AppCore& core, WebWindow& window, const std::string& na
   return Error{"Command " + name + " is not supported by this host"};
 }
 
+}  // namespace
+
+std::optional<PageCall> read_page_call(std::string_view text) {
+  Json envelope = Json::parse(text, nullptr, false);
+  if (envelope.is_discarded() || !envelope.is_object()) return std::nullopt;
+  auto name = envelope.find("cmd");
+  if (name == envelope.end() || !name->is_string()) return std::nullopt;
+  PageCall call;
+  call.name = name->get<std::string>();
+  auto args = envelope.find("args");
+  call.args = args != envelope.end() ? std::move(*args) : Json::object();
+  auto wait = envelope.find("wait");
+  call.waited = wait == envelope.end() || *wait != false;
+  return call;
+}
+
+bool is_own_page(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr && std::string_view(uri).starts_with(kOrigin);
+}
+
+void run_page_call(AppCore& core, WebWindow& window, PageCall call, InvokeResponder respond) {
+  if (!is_own_page(window.view)) {
+    respond(Error{"commands are answered only for the application's own pages"});
+    return;
+  }
+  if (call.name.starts_with("plugin:")) {
+    respond(run_builtin(core, window, call.name, call.args));
+    return;
+  }
+  // The handler answers a call it takes; one it refuses is answered here.
+  bool handled = false;
+  if (core.command_handler)
+    handled = core.command_handler(InvokeCall(call.name, std::move(call.args), core.handle(),
+                                              Window{window.label, window.id}, respond));
+  if (!handled) respond(Error{command_not_found_text(call.name)});
+}
+
+namespace {
+
 // Signal data: one reference to the window's channel per connection.
 using ChannelRef = std::shared_ptr<PageChannel>;
 
@@ -242,41 +279,21 @@ gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScr
 
   WebWindow* window = core.window_by_id(channel->window_id);
   if (window == nullptr) {
-    send_reply(*pending, Error{"the window is gone"});
+    send_reply(*pending, window_gone());
     return TRUE;
   }
-  if (!is_own_page(window->view)) {
-    send_reply(*pending, Error{"commands are answered only for the application's own pages"});
-    return TRUE;
+  std::optional<PageCall> call;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    call = read_page_call(text);
+    g_free(text);
   }
-  if (!jsc_value_is_string(message)) {
+  if (!call) {
     send_reply(*pending, Error{"malformed page message"});
     return TRUE;
   }
-  char* text = jsc_value_to_string(message);
-  Json envelope = Json::parse(text, text + std::strlen(text), nullptr, false);
-  g_free(text);
-  if (envelope.is_discarded() || !envelope.is_object() || !envelope.contains("cmd") ||
-      !envelope["cmd"].is_string()) {
-    send_reply(*pending, Error{"malformed page message"});
-    return TRUE;
-  }
-  std::string name = envelope["cmd"].get<std::string>();
-  Json args = envelope.contains("args") ? std::move(envelope["args"]) : Json::object();
-  auto wait = envelope.find("wait");
-  const bool waited_for = wait == envelope.end() || *wait != false;
-
-  if (name.starts_with("plugin:")) {
-    send_reply(*pending, run_builtin(core, *window, name, args));
-    return TRUE;
-  }
-  bool handled = false;
-  if (core.command_handler) {
-    InvokeCall call(name, std::move(args), core.handle(), Window{window->label, window->id},
-                    responder_for(pending, waited_for));
-    handled = core.command_handler(std::move(call));
-  }
-  if (!handled) send_reply(*pending, Error{command_not_found_text(name)});
+  const bool waited = call->waited;
+  run_page_call(core, *window, std::move(*call), responder_for(pending, waited));
   return TRUE;
 }
 
@@ -337,6 +354,7 @@ void prepare_web_context(AppCore& core) {
   choose_web_drawing(gdk_display_get_default());
   tune_script_engine();
   core.web_context = webkit_web_context_new();
+  open_page_socket(core);
   // The document-browser model keeps WebKit's memory cache: a walking pet switches between two
   // sprites several times a second, and without the cache every switch fetches and decodes again.
   webkit_web_context_set_cache_model(core.web_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);

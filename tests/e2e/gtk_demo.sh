@@ -45,6 +45,46 @@ check "no taskbar entry, above others" sh -c "xprop -id $strip _NET_WM_STATE | g
 screenshot gtk-demo
 check "page drawn" test "$(pixel_at 160 1010)" = "224,64,90"
 
+echo "--- page socket"
+# ss lists the host's end of each page's connection under the listening socket's abstract name.
+page_connections() { ss -xp state established 2>/dev/null | grep -c "@vorn-page-$1-.*pid=$1," || true; }
+check "the page calls through the page socket" test "$(page_connections "$DEMO_PID")" -ge 1
+socket_name="$(ss -xlp 2>/dev/null | grep -o "@vorn-page-$DEMO_PID-[0-9a-f]*" | head -1 || true)"
+# A process the program did not start is closed on before anything it writes is read, whichever
+# page it names (page numbers are small: one of these is the strip's).
+stranger="$(python3 - "${socket_name#@}" <<'PY' 2>&1
+import socket, struct, sys
+frame = lambda b: struct.pack("<I", len(b)) + b
+answers = set()
+for page in range(1, 65):
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.settimeout(5)
+    try:
+        s.connect("\0" + sys.argv[1])
+        s.sendall(frame(str(page).encode()) + frame(b'{"cmd":"echo","args":{"x":1}}'))
+        answers.add("closed" if s.recv(64) == b"" else "answered")
+    except ConnectionError:
+        answers.add("closed")
+    except OSError as error:
+        answers.add(str(error))
+    s.close()
+print(" ".join(sorted(answers)))
+PY
+)" || true
+check "another process is refused" test "$stranger" = closed
+
+echo "--- page channel without the page socket"
+# A copy of the program outside the build tree has no extension beside it: script messages only.
+mkdir -p "$E2E_TMP/elsewhere"
+cp "$DEMO" "$E2E_TMP/elsewhere/"
+"$E2E_TMP/elsewhere/vorn_gtk_demo" "$PAGE" >"$E2E_TMP/messages.out" 2>"$E2E_TMP/messages.err" </dev/null &
+messages_pid=$!
+E2E_PIDS+=($messages_pid)
+check "self test finished" wait_for 20 seen messages "strip0 done"
+if grep -q "FAIL" "$E2E_TMP/messages.out"; then fail "self test: $(grep FAIL "$E2E_TMP/messages.out" | tr '\n' ';')"; else pass "self test checks"; fi
+check "no page socket" test "$(page_connections "$messages_pid")" = 0
+kill "$messages_pid"; wait "$messages_pid" 2>/dev/null || true
+
 echo "--- web process crash"
 web="$(pgrep -P "$DEMO_PID" -f WebKitWebProcess | head -1 || true)"
 if [ -n "$web" ]; then

@@ -20,6 +20,11 @@ async function selfTest() {
   const sample = { text: 'quote " backslash \\ tab \t line\n ünï 😀', n: 5, f: 1.5, list: [1, null, true], empty: {} };
   const echoed = await bridge.invoke('echo', sample);
   check('echo round trip', canonical(echoed) === canonical(sample), JSON.stringify(echoed));
+  // Larger than a socket takes at once, both ways.
+  const large = { text: 'ü'.repeat(1536 * 1024) };
+  const echoedLarge = await bridge.invoke('echo', large);
+  check('a large call and answer arrive whole', echoedLarge && echoedLarge.text === large.text,
+        String(echoedLarge && echoedLarge.text && echoedLarge.text.length));
   check('no args is an empty object', JSON.stringify(await bridge.invoke('echo')) === '{}', '');
   const later = await bridge.invoke('later', { x: 1 });
   check('answer from another thread', later && later.x === 1, JSON.stringify(later));

@@ -1,0 +1,289 @@
+#include "page_socket.hpp"
+
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <glib-unix.h>
+
+#include "page_calls.hpp"
+#include "page_scripts.hpp"
+#include "page_frames.hpp"
+#include "page_socket_address.hpp"
+#include "web_process_dir.hpp"
+
+namespace framework {
+
+namespace frames = page_frames;
+
+namespace {
+
+// One page's connection: its socket, what has arrived of its frames, what is still to be written.
+struct PageConnection {
+  AppCore* core = nullptr;
+  int fd = -1;
+  guint read_watch = 0;
+  guint write_watch = 0;
+  std::uint64_t window_id = 0;  // 0 until the page has named itself
+  frames::FrameReader reader;
+  std::string unsent;
+};
+
+struct PageSocketServer {
+  std::map<int, std::shared_ptr<PageConnection>> connections;  // by socket
+};
+
+PageSocketServer& server() {
+  static PageSocketServer instance;
+  return instance;
+}
+
+void close_connection(PageConnection& connection) {
+  if (connection.read_watch != 0) g_source_remove(connection.read_watch);
+  if (connection.write_watch != 0) g_source_remove(connection.write_watch);
+  connection.read_watch = connection.write_watch = 0;
+  const int fd = connection.fd;
+  connection.fd = -1;
+  if (fd < 0) return;
+  close(fd);
+  server().connections.erase(fd);  // may free the connection: the last thing done with it
+}
+
+gboolean on_writable(gint, GIOCondition, gpointer data);
+
+// Writes what it can without blocking; the rest waits for the socket to take more.
+void flush(PageConnection& connection) {
+  while (!connection.unsent.empty()) {
+    const ssize_t written = send(connection.fd, connection.unsent.data(), connection.unsent.size(), MSG_NOSIGNAL);
+    if (written > 0) {
+      connection.unsent.erase(0, static_cast<std::size_t>(written));
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && errno == EAGAIN) {
+      if (connection.write_watch == 0)
+        connection.write_watch = g_unix_fd_add(connection.fd, G_IO_OUT, on_writable, &connection);
+      return;
+    } else {
+      close_connection(connection);
+      return;
+    }
+  }
+}
+
+gboolean on_writable(gint, GIOCondition, gpointer data) {
+  auto& connection = *static_cast<PageConnection*>(data);
+  connection.write_watch = 0;
+  flush(connection);
+  return G_SOURCE_REMOVE;
+}
+
+void write_answer(PageConnection& connection, const Result<Json>& answer) {
+  if (connection.fd < 0) return;
+  std::string payload;
+  if (answer) {
+    payload.push_back(frames::answer_mark);
+    payload += to_json_text(answer.value());
+  } else {
+    payload.push_back(frames::error_mark);
+    payload += answer.error().message;
+  }
+  frames::append_frame(connection.unsent, payload);
+  flush(connection);
+}
+
+// One waited call's answer, written at most once and always on the event-loop thread; a call
+// that ends without one is answered with an error, so the page never waits for nothing.
+struct SocketAnswer {
+  AppCore* core;
+  std::weak_ptr<PageConnection> connection;
+  bool answered = false;
+
+  SocketAnswer(AppCore* owner, std::weak_ptr<PageConnection> page) : core(owner), connection(std::move(page)) {}
+  SocketAnswer(const SocketAnswer&) = delete;
+  SocketAnswer& operator=(const SocketAnswer&) = delete;
+  ~SocketAnswer() {
+    if (answered) return;
+    auto deliver = [page = connection] {
+      if (auto live = page.lock()) write_answer(*live, Error{"the command ended without an answer"});
+    };
+    if (core->on_loop_thread()) deliver();
+    else (void)queue_on_loop(*core, deliver);
+  }
+
+  void settle(const Result<Json>& answer) {
+    if (answered) return;
+    answered = true;
+    if (auto live = connection.lock()) write_answer(*live, answer);
+  }
+};
+
+InvokeResponder socket_responder(AppCore& core, const std::shared_ptr<PageConnection>& connection, bool waited) {
+  if (!waited) return [](Result<Json>) {};  // the page reads nothing back
+  auto pending = std::make_shared<SocketAnswer>(&core, connection);
+  return [pending](Result<Json> answer) {
+    AppCore& owner = *pending->core;
+    if (owner.on_loop_thread()) {
+      pending->settle(answer);
+      return;
+    }
+    (void)queue_on_loop(owner, [pending, answer = std::move(answer)] { pending->settle(answer); });
+  };
+}
+
+WebWindow* window_of_page(AppCore& core, std::string_view named) {
+  std::uint64_t page_id = 0;
+  const auto [end, error] = std::from_chars(named.data(), named.data() + named.size(), page_id);
+  if (error != std::errc{} || end != named.data() + named.size()) return nullptr;
+  for (auto& [id, window] : core.windows)
+    if (window->view != nullptr && webkit_web_view_get_page_id(window->view) == page_id) return window.get();
+  return nullptr;
+}
+
+// The first frame names the page; every later one is a call of that page.
+void take_frame(const std::shared_ptr<PageConnection>& connection, std::string frame) {
+  AppCore& core = *connection->core;
+  if (connection->window_id == 0) {
+    WebWindow* window = window_of_page(core, frame);
+    if (window == nullptr) {
+      close_connection(*connection);
+      return;
+    }
+    connection->window_id = window->id;
+    return;
+  }
+  // The bridge writes only envelopes: whether anything else waits for an answer is unknown, and
+  // an answer it does not wait for would be read as the next call's.
+  std::optional<PageCall> call = read_page_call(frame);
+  if (!call) {
+    close_connection(*connection);
+    return;
+  }
+  InvokeResponder respond = socket_responder(core, connection, call->waited);
+  WebWindow* window = core.window_by_id(connection->window_id);
+  if (window == nullptr) {
+    respond(window_gone());
+    return;
+  }
+  run_page_call(core, *window, std::move(*call), std::move(respond));
+}
+
+gboolean on_readable(gint fd, GIOCondition, gpointer) {
+  auto found = server().connections.find(fd);
+  if (found == server().connections.end()) return G_SOURCE_REMOVE;
+  std::shared_ptr<PageConnection> connection = found->second;  // kept while its frames run
+  char chunk[64 * 1024];
+  for (;;) {
+    const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
+    if (got > 0) {
+      connection->reader.feed(chunk, static_cast<std::size_t>(got));
+      if (static_cast<std::size_t>(got) < sizeof chunk) break;
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else if (got < 0 && errno == EAGAIN) {
+      break;
+    } else {  // the page's process closed its end, or the socket broke
+      connection->read_watch = 0;
+      close_connection(*connection);
+      return G_SOURCE_REMOVE;
+    }
+  }
+  while (connection->fd >= 0) {
+    std::optional<std::string> frame = connection->reader.next();
+    if (!frame) break;
+    take_frame(connection, std::move(*frame));
+  }
+  if (connection->fd >= 0 && connection->reader.failed()) {
+    connection->read_watch = 0;
+    close_connection(*connection);
+    return G_SOURCE_REMOVE;
+  }
+  return connection->fd >= 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+}
+
+// Only the web processes this program started, running as the same user, may connect.
+bool is_own_web_process(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != geteuid()) return false;
+  std::ifstream stat("/proc/" + std::to_string(peer.pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  // pid (comm) state ppid ...: the command name may hold spaces and parentheses.
+  const std::size_t name_end = line.rfind(')');
+  if (name_end == std::string::npos) return false;
+  char state = 0;
+  long parent = 0;
+  if (std::sscanf(line.c_str() + name_end + 1, " %c %ld", &state, &parent) != 2) return false;
+  return parent == static_cast<long>(getpid());
+}
+
+gboolean on_connecting(gint listener, GIOCondition, gpointer data) {
+  auto* core = static_cast<AppCore*>(data);
+  for (;;) {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      break;  // nothing more waiting (or a failure the next connection may not have)
+    }
+    if (!is_own_web_process(fd)) {
+      close(fd);
+      continue;
+    }
+    auto connection = std::make_shared<PageConnection>();
+    connection->core = core;
+    connection->fd = fd;
+    connection->read_watch = g_unix_fd_add(fd, G_IO_IN, on_readable, nullptr);
+    server().connections.emplace(fd, std::move(connection));
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+std::string random_name() {
+  unsigned char bytes[16];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return {};
+  std::string name = "vorn-page-" + std::to_string(getpid()) + "-";
+  static constexpr char digits[] = "0123456789abcdef";
+  for (unsigned char byte : bytes) {
+    name.push_back(digits[byte >> 4]);
+    name.push_back(digits[byte & 15]);
+  }
+  return name;
+}
+
+// A socket in the abstract namespace: nothing on disk to clean up, gone with the process.
+int listen_on(const std::string& name) {
+  sockaddr_un address;
+  const socklen_t size = frames::abstract_socket_address(name, address);
+  if (size == 0) return -1;
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 || listen(fd, 16) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+}  // namespace
+
+void open_page_socket(AppCore& core) {
+  const std::optional<std::string> directory = web_process_extension_dir();
+  if (!directory) return;
+  const std::string name = random_name();
+  const int listener = listen_on(name);
+  if (listener < 0) return;
+  g_unix_fd_add(listener, G_IO_IN, on_connecting, &core);
+  webkit_web_context_set_web_extensions_directory(core.web_context, directory->c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(core.web_context, g_variant_new_string(name.c_str()));
+}
+
+}  // namespace framework
