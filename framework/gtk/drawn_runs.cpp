@@ -69,6 +69,15 @@ class RowRuns {
   RowRuns(RunCollector& out, int y) : out_(out), y_(y) {}
   // Bit i of `bits` stands for column `base` + i.
   void take(int base, std::uint64_t bits) {
+    if (bits != 0 || start_ >= 0) take_runs(base, bits);  // most words: nothing begins here
+  }
+  void finish(int end) {
+    if (start_ >= 0) out_.add(start_, y_, end - start_);
+    out_.end_row();
+  }
+
+ private:
+  void take_runs(int base, std::uint64_t bits) {
     int bit = 0;
     while (bit < 64) {
       const std::uint64_t looking = (start_ < 0 ? bits : ~bits) >> bit;
@@ -82,12 +91,7 @@ class RowRuns {
       }
     }
   }
-  void finish(int end) {
-    if (start_ >= 0) out_.add(start_, y_, end - start_);
-    out_.end_row();
-  }
 
- private:
   RunCollector& out_;
   int y_;
   int start_ = -1;
@@ -105,6 +109,7 @@ void find_shape_changes(const std::uint32_t* rows, std::size_t stride, PixelArea
     const std::uint32_t* row = rows + static_cast<std::size_t>(y - area.y) * stride;
     std::uint64_t* record = drawn.row(y);
     RowRuns added(out.added, y), removed(out.removed, y);
+    std::uint64_t row_bits = 0;
     for (int base = area.x & ~63; base < end; base += 64) {
       const int from = std::max(base, area.x), to = std::min(base + 64, end);
       const std::uint64_t now = drawn_bits(row + from, to - from) << (from - base);
@@ -113,7 +118,9 @@ void find_shape_changes(const std::uint32_t* rows, std::size_t stride, PixelArea
       added.take(base, changed & now);
       removed.take(base, changed & ~now);
       word ^= changed;
+      row_bits |= now;
     }
+    if (row_bits != 0) drawn.note_drawn_row(y);
     added.finish(end);
     removed.finish(end);
   }
@@ -122,7 +129,7 @@ void find_shape_changes(const std::uint32_t* rows, std::size_t stride, PixelArea
 void find_drawn_rectangles(const DrawnRecord& drawn, RunCollector& out) {
   out.clear();
   const std::size_t words = drawn.words_per_row();
-  for (int y = 0; y < drawn.height(); ++y) {
+  for (int y = drawn.first_drawn_row(); y < drawn.end_of_drawn_rows(); ++y) {
     const std::uint64_t* row = drawn.row(y);
     RowRuns runs(out, y);
     for (std::size_t i = 0; i < words; ++i) runs.take(static_cast<int>(i * 64), row[i]);

@@ -82,11 +82,14 @@ class DrawnRecord {
     height_ = std::max(0, height);
     words_per_row_ = (static_cast<std::size_t>(width_) + 63) / 64;
     bits_.assign(words_per_row_ * static_cast<std::size_t>(height_), 0);
+    first_drawn_row_ = height_;
+    end_of_drawn_rows_ = 0;
   }
   void set(int x, int y, bool drawn) {
     const std::uint64_t bit = std::uint64_t{1} << (x & 63);
     std::uint64_t& w = bits_[word(x, y)];
     w = drawn ? (w | bit) : (w & ~bit);
+    if (drawn) note_drawn_row(y);
   }
   // Row y as words, pixel 64 * i + j in bit j of word i; bits past the width are never set.
   const std::uint64_t* row(int y) const { return bits_.data() + static_cast<std::size_t>(y) * words_per_row_; }
@@ -94,12 +97,21 @@ class DrawnRecord {
   std::size_t words_per_row() const { return words_per_row_; }
   int width() const { return width_; }
   int height() const { return height_; }
+  // The rows that may hold drawn pixels: every row that has held one since the reset lies from the
+  // first to before the end, so a search for the drawn pixels skips the strip's empty rows above.
+  void note_drawn_row(int y) {
+    first_drawn_row_ = std::min(first_drawn_row_, y);
+    end_of_drawn_rows_ = std::max(end_of_drawn_rows_, y + 1);
+  }
+  int first_drawn_row() const { return first_drawn_row_; }
+  int end_of_drawn_rows() const { return end_of_drawn_rows_; }
 
  private:
   std::size_t word(int x, int y) const {
     return static_cast<std::size_t>(y) * words_per_row_ + static_cast<std::size_t>(x) / 64;
   }
   int width_ = 0, height_ = 0;
+  int first_drawn_row_ = 0, end_of_drawn_rows_ = 0;
   std::size_t words_per_row_ = 0;
   std::vector<std::uint64_t> bits_;
 };

@@ -195,6 +195,28 @@ TEST(ShapeChanges, WholeShapeAcrossTheRecordsWords) {
             (std::vector<Rect>{{0, 0, 64, 1}, {63, 1, 2, 1}, {0, 2, 128, 1}, {127, 3, 1, 1}, {0, 5, 1, 1}, {127, 5, 1, 1}}));
 }
 
+// The whole shape holds what frames drew since the record was reset, on rows first drawn by
+// those frames, above and below the ones drawn before, and none of what they took away again.
+TEST(ShapeChanges, WholeShapeOfWhatFramesDrew) {
+  const int width = 70, height = 10;
+  DrawnRecord drawn;
+  drawn.reset(width, height);
+  ShapeChanges changes;
+  RunCollector whole;
+  const auto draw_rows = [&](int top, const std::vector<std::string>& rows) {
+    const auto pixels = picture(rows);
+    changes.clear();
+    find_shape_changes(pixels.data(), width, PixelArea{0, top, width, static_cast<int>(rows.size())}, drawn, changes);
+    find_drawn_rectangles(drawn, whole);
+    return as_tuples(whole.rectangles);
+  };
+  const std::string blank(width, '.');
+  EXPECT_EQ(draw_rows(6, {blank, std::string(5, '.') + "###" + std::string(62, '.'), blank}),
+            (std::vector<Rect>{{5, 7, 3, 1}}));
+  EXPECT_EQ(draw_rows(1, {"#" + std::string(69, '.')}), (std::vector<Rect>{{0, 1, 1, 1}, {5, 7, 3, 1}}));
+  EXPECT_EQ(draw_rows(7, {blank, blank, std::string(68, '.') + "##"}), (std::vector<Rect>{{0, 1, 1, 1}, {68, 9, 2, 1}}));
+}
+
 TEST(GlRenderer, SoftwareRenderersAreKnownByName) {
   const std::pair<const char*, bool> cases[] = {
       {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
