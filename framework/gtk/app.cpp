@@ -100,6 +100,7 @@ Result<App> build_app(AppBuilder&& builder, AppContext&& context) {
   auto core = std::make_shared<AppCore>();
   core->self = core;
   core->loop_thread = std::this_thread::get_id();
+  if (GdkDisplay* display = gdk_display_get_default()) core->x_display_name = gdk_display_get_name(display);
   core->state = std::move(builder.state);
   core->command_handler = std::move(builder.command_handler);
   core->setup_hook = std::move(builder.setup_hook);

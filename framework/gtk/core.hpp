@@ -22,6 +22,7 @@
 #include "framework/tray.hpp"
 #include "framework/window.hpp"
 #include "shaped_frame.hpp"
+#include "window_directory.hpp"
 
 namespace framework {
 
@@ -54,7 +55,9 @@ class AppCore {
   std::weak_ptr<AppCore> self;
 
   std::thread::id loop_thread;       // set once before any other thread exists
+  std::string x_display_name;        // the toolkit's X display; set once before any other thread exists
   std::atomic<bool> loop_gone{false};  // read from every thread
+  WindowDirectory directory;         // read from every thread
 
   WebKitWebContext* web_context = nullptr;
   std::map<std::uint64_t, std::unique_ptr<WebWindow>> windows;

@@ -4,6 +4,7 @@
 #include "core.hpp"
 #include "gl_renderer.hpp"
 #include "monitor_watch.hpp"
+#include "own_pointer_query.hpp"
 #include "shaped_frame.hpp"
 #include "work_area.hpp"
 
@@ -119,8 +120,17 @@ gboolean on_window_mapped(GtkWidget*, GdkEvent*, gpointer data) {
 // position is the one it asked for, not the window manager's.
 gboolean forget_known_position(GtkWidget*, GdkEvent*, gpointer data) {
   auto* signals = static_cast<WindowSignals*>(data);
-  if (WebWindow* entry = signals->core->window_by_id(signals->id)) entry->known_position.reset();
+  if (WebWindow* entry = signals->core->window_by_id(signals->id)) {
+    entry->known_position.reset();
+    signals->core->directory.forget_placement(entry->id);
+  }
   return FALSE;
+}
+
+// The directory's placement holds the scale with the position: a new scale makes it stale too.
+void forget_placement_at_new_scale(GObject*, GParamSpec*, gpointer data) {
+  auto* signals = static_cast<WindowSignals*>(data);
+  signals->core->directory.forget_placement(signals->id);
 }
 
 // A shaped strip starts with an empty shape, so that nothing covers the desktop before its first
@@ -144,6 +154,7 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
   auto* signals = static_cast<WindowSignals*>(data);
   AppCore& core = *signals->core;
   core.windows.erase(signals->id);
+  core.directory.remove(signals->id);
   if (!core.windows.empty()) return;
   // The last window is gone: ask whether the application should end. Raised after the
   // destruction has finished, and only if no window has been opened meanwhile.
@@ -223,6 +234,7 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
 
   WebWindow& stored = *entry;
   core.windows.emplace(stored.id, std::move(entry));
+  core.directory.add(stored.id, stored.label);
   attach_page_channel(core, stored, content);
 
   g_signal_connect_data(window, "map-event", G_CALLBACK(on_window_mapped),
@@ -231,6 +243,8 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   for (const char* change : {"configure-event", "property-notify-event", "map-event", "unmap-event"})
     g_signal_connect_data(window, change, G_CALLBACK(forget_known_position),
                           new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
+  g_signal_connect_data(window, "notify::scale-factor", G_CALLBACK(forget_placement_at_new_scale),
+                        new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
   if (settings.transparent) {
     g_signal_connect_data(window, "draw", G_CALLBACK(draw_window), new WindowSignals{&core, stored.id},
                           free_signals, GConnectFlags(0));
@@ -307,14 +321,9 @@ Result<Window> build_web_window(const HostHandle& host, const WindowSettings& se
                           [&core = host.core(), &settings] { return build_on_loop(core, settings); });
 }
 
+// The directory holds the windows core.windows holds: any thread reads it without a visit to the loop.
 std::map<std::string, Window> list_webview_windows(const HostHandle& host) {
-  auto answer = ask_loop<std::map<std::string, Window>>(
-      host.core(), [&core = host.core()]() -> Result<std::map<std::string, Window>> {
-        std::map<std::string, Window> listing;
-        for (auto& [id, entry] : core.windows) listing.emplace(entry->label, Window{entry->label, id});
-        return listing;
-      });
-  return answer ? std::move(answer).value() : std::map<std::string, Window>{};
+  return host.core().directory.listing();
 }
 
 namespace {
@@ -336,7 +345,7 @@ Status as_status(const Result<bool>& done) {
   return {};
 }
 
-PhysicalPosition outer_position_on_loop(WebWindow& entry, int scale) {
+PhysicalPosition outer_position_on_loop(AppCore& core, WebWindow& entry, int scale) {
   // gtk_window_get_position asks the X server for the frame (three round trips); the strip sync
   // asks every second and the click-through pass every 60 ms, while the answer changes only
   // with the events that make the window forget it.
@@ -347,7 +356,9 @@ PhysicalPosition outer_position_on_loop(WebWindow& entry, int scale) {
     entry.known_position.emplace(x, y);
   }
   const auto [x, y] = *entry.known_position;
-  return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
+  const PhysicalPosition origin{to_physical(x, scale), to_physical(y, scale)};
+  core.directory.place(entry.id, WindowPlacement{origin, scale});
+  return origin;
 }
 
 Result<CursorPosition> cursor_on_loop() {
@@ -364,7 +375,9 @@ Result<CursorPosition> cursor_on_loop() {
 }  // namespace
 
 Result<PhysicalPosition> window_outer_position(const HostHandle& host, const Window& window) {
-  return on_live_window<PhysicalPosition>(host, window, outer_position_on_loop);
+  return on_live_window<PhysicalPosition>(host, window, [&core = host.core()](WebWindow& entry, int scale) {
+    return outer_position_on_loop(core, entry, scale);
+  });
 }
 
 Result<PhysicalSize> window_inner_size(const HostHandle& host, const Window& window) {
@@ -423,11 +436,18 @@ Result<CursorPosition> cursor_screen_position(const HostHandle& host) {
 
 CursorOverWindow cursor_over_window(const HostHandle& host, const Window& window) {
   AppCore& core = host.core();
+  // Another thread reads a placement the loop already knows and asks the X server on a connection
+  // of its own: no visit to the loop.
+  if (!core.on_loop_thread()) {
+    if (std::optional<WindowPlacement> placement = core.directory.placement(window.id))
+      if (std::optional<CursorPosition> cursor = pointer_on_own_connection(core.x_display_name))
+        return CursorOverWindow{*cursor, placement->origin, static_cast<double>(placement->scale)};
+  }
   auto answer = ask_loop<CursorOverWindow>(core, [&core, id = window.id]() -> Result<CursorOverWindow> {
     WebWindow* entry = core.window_by_id(id);
     if (entry == nullptr) return CursorOverWindow{cursor_on_loop(), window_gone(), window_gone()};
     const int scale = gtk_widget_get_scale_factor(entry->window);
-    return CursorOverWindow{cursor_on_loop(), outer_position_on_loop(*entry, scale), static_cast<double>(scale)};
+    return CursorOverWindow{cursor_on_loop(), outer_position_on_loop(core, *entry, scale), static_cast<double>(scale)};
   });
   if (!answer) return CursorOverWindow{answer.error(), answer.error(), answer.error()};
   return std::move(answer).value();
