@@ -1,6 +1,5 @@
 #include "page_socket.hpp"
 
-#include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -247,15 +246,11 @@ gboolean on_connecting(gint listener, GIOCondition, gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+// Unguessable, though the peer check is what keeps others out: abstract names are listed to all.
 std::string random_name() {
-  unsigned char bytes[16];
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return {};
-  std::string name = "vorn-page-" + std::to_string(getpid()) + "-";
-  static constexpr char digits[] = "0123456789abcdef";
-  for (unsigned char byte : bytes) {
-    name.push_back(digits[byte >> 4]);
-    name.push_back(digits[byte & 15]);
-  }
+  gchar* uuid = g_uuid_string_random();
+  std::string name = "vorn-page-" + std::to_string(getpid()) + "-" + uuid;
+  g_free(uuid);
   return name;
 }
 

@@ -49,7 +49,7 @@ echo "--- page socket"
 # ss lists the host's end of each page's connection under the listening socket's abstract name.
 page_connections() { ss -xp state established 2>/dev/null | grep -c "@vorn-page-$1-.*pid=$1," || true; }
 check "the page calls through the page socket" test "$(page_connections "$DEMO_PID")" -ge 1
-socket_name="$(ss -xlp 2>/dev/null | grep -o "@vorn-page-$DEMO_PID-[0-9a-f]*" | head -1 || true)"
+socket_name="$(ss -xlp 2>/dev/null | grep -o "@vorn-page-$DEMO_PID-[0-9a-f-]*" | head -1 || true)"
 # A process the program did not start is closed on before anything it writes is read, whichever
 # page it names (page numbers are small: one of these is the strip's).
 stranger="$(python3 - "${socket_name#@}" <<'PY' 2>&1
