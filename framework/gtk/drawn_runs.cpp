@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -32,10 +34,9 @@ void RunCollector::end_row() {
 
 namespace {
 
-// Bit i set when pixel i of the `count` (at most 64) from `pixels` is drawn, as `is_drawn` says.
-// Four pixels at a time: a channel above its threshold leaves a byte after a saturating subtraction,
-// and pure black is drawn whatever its distance.
-std::uint64_t drawn_bits(const std::uint32_t* pixels, int count) {
+// Four pixels at a time: a channel above its threshold leaves a byte after a saturating
+// subtraction, and pure black is drawn whatever its distance.
+std::uint64_t drawn_bits_by_four(const std::uint32_t* pixels, int count) {
   std::uint64_t bits = 0;
   int i = 0;
 #if defined(__SSE2__)
@@ -55,6 +56,43 @@ std::uint64_t drawn_bits(const std::uint32_t* pixels, int count) {
     if (is_drawn(pixels[i])) bits |= std::uint64_t{1} << i;
   return bits;
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same eight pixels at a time, for a whole word; most words of a frame are the key colour
+// alone, known by one pass that compares them with it.
+[[gnu::target("avx2")]] std::uint64_t drawn_bits_by_eight(const std::uint32_t* pixels, int count) {
+  if (count != 64) return drawn_bits_by_four(pixels, count);
+  const auto* words = reinterpret_cast<const __m256i*>(pixels);
+  const __m256i key = _mm256_set1_epi32(static_cast<int>(key_pixel));
+  __m256i other = _mm256_setzero_si256();
+  for (int i = 0; i < 8; ++i) other = _mm256_or_si256(other, _mm256_xor_si256(_mm256_loadu_si256(words + i), key));
+  if (_mm256_testz_si256(other, other)) return 0;
+  const __m256i thresholds = _mm256_set1_epi32(static_cast<int>(0xFF080809u));
+  const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+  const __m256i zero = _mm256_setzero_si256();
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) {
+    const __m256i p = _mm256_loadu_si256(words + i);
+    const __m256i faint = _mm256_cmpeq_epi32(_mm256_subs_epu8(p, thresholds), zero);
+    const __m256i black = _mm256_cmpeq_epi32(_mm256_and_si256(p, colour), zero);
+    const int background = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(black, faint)));
+    bits |= static_cast<std::uint64_t>(~background & 0xFF) << (8 * i);
+  }
+  return bits;
+}
+#endif
+
+using DrawnBits = std::uint64_t (*)(const std::uint32_t*, int);
+
+DrawnBits fastest_drawn_bits() {
+#if defined(__x86_64__) && defined(__GNUC__)
+  __builtin_cpu_init();  // may run before the processor's model is read
+  if (__builtin_cpu_supports("avx2")) return drawn_bits_by_eight;
+#endif
+  return drawn_bits_by_four;
+}
+
+const DrawnBits classify_pixels = fastest_drawn_bits();
 
 // Bits `from` to `to` - 1 of a word (0 <= from < to <= 64).
 std::uint64_t bits_between(int from, int to) {
@@ -99,6 +137,8 @@ class RowRuns {
 
 }  // namespace
 
+std::uint64_t drawn_bits(const std::uint32_t* pixels, int count) { return classify_pixels(pixels, count); }
+
 // A word of the record at a time: most words of an area change nothing (background that stays
 // background, the inside of a pet that stays drawn) and cost one comparison once their pixels are
 // classified.
@@ -112,7 +152,7 @@ void find_shape_changes(const std::uint32_t* rows, std::size_t stride, PixelArea
     std::uint64_t row_bits = 0;
     for (int base = area.x & ~63; base < end; base += 64) {
       const int from = std::max(base, area.x), to = std::min(base + 64, end);
-      const std::uint64_t now = drawn_bits(row + from, to - from) << (from - base);
+      const std::uint64_t now = classify_pixels(row + from, to - from) << (from - base);
       std::uint64_t& word = record[base / 64];
       const std::uint64_t changed = (now ^ word) & bits_between(from - base, to - base);
       added.take(base, changed & now);

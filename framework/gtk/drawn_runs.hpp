@@ -24,6 +24,10 @@ inline bool is_drawn(std::uint32_t pixel) {
   return distance > key_threshold;
 }
 
+// Bit i set when pixel i of the `count` (at most 64) from `pixels` is drawn, as `is_drawn` says:
+// several pixels at a time, as many as the processor takes.
+std::uint64_t drawn_bits(const std::uint32_t* pixels, int count);
+
 // One rectangle of the shape, laid out as Xlib's XRectangle (no X headers here: they define
 // macros such as Status and Window).
 struct ShapeRect {

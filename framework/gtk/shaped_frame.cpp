@@ -152,25 +152,26 @@ bool ShapedFrame::draw(GtkWidget* window, GtkWidget* child, cairo_t* cr) {
   return true;
 }
 
+// Marks a pixel no drawing leaves behind: alpha 0 with colour is no premultiplied pixel.
+constexpr std::uint32_t unpainted_mark = 0x00FF00FFu;
+
 // The rows from `top` to `bottom` (GDK units, at most one band) of the area to draw.
 void ShapedFrame::draw_band(GtkWidget* child, cairo_t* cr, int left, int right, int top, int bottom) {
-  // The frame over the key colour, in the image, whose first row is the band's top.
-  cairo_save(painter_);
-  cairo_translate(painter_, 0, -top);
-  cairo_rectangle(painter_, left, top, right - left, bottom - top);
-  cairo_clip(painter_);
-  cairo_set_operator(painter_, CAIRO_OPERATOR_SOURCE);
-  cairo_set_source_rgb(painter_, key_red, key_green, key_blue);
-  cairo_paint(painter_);
-  cairo_set_operator(painter_, CAIRO_OPERATOR_OVER);
-  if (child != nullptr) gtk_container_propagate_draw(GTK_CONTAINER(gtk_widget_get_parent(child)), child, painter_);
-  cairo_restore(painter_);
-  cairo_surface_flush(image_);
-
   const int scale = scale_;
   const PixelArea area{left * scale, top * scale, (right - left) * scale, (bottom - top) * scale};
-  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image_));
+  auto* pixels = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(image_));
   const std::size_t stride = static_cast<std::size_t>(cairo_image_surface_get_stride(image_)) / 4;
+  // The view's last frame is opaque (its background is the key colour) and replaces the pixels it
+  // covers, so the key colour needs painting first only where that frame does not reach: before the
+  // view's first frame, and after the window grew, until the next one comes. The frame starts at
+  // the view's corner: it covers the area when it covers the area's last pixel, marked before the
+  // view draws.
+  std::uint32_t& last_pixel = pixels[static_cast<std::size_t>(area.height - 1) * stride + area.x + area.width - 1];
+  cairo_surface_flush(image_);
+  last_pixel = unpainted_mark;
+  cairo_surface_mark_dirty(image_);
+  draw_view(child, left, right, top, bottom, false);
+  if (last_pixel == unpainted_mark) draw_view(child, left, right, top, bottom, true);
   find_shape_changes(pixels, stride, area, drawn_, changes_);
 
   cairo_save(cr);
@@ -180,6 +181,24 @@ void ShapedFrame::draw_band(GtkWidget* child, cairo_t* cr, int left, int right, 
   cairo_set_source_surface(cr, image_, 0, top);
   cairo_paint(cr);
   cairo_restore(cr);
+}
+
+// The view's rows from `top` to `bottom` (GDK units) into the image, whose first row is `top`:
+// over the key colour when `over_key`, else over what the image holds.
+void ShapedFrame::draw_view(GtkWidget* child, int left, int right, int top, int bottom, bool over_key) {
+  cairo_save(painter_);
+  cairo_translate(painter_, 0, -top);
+  cairo_rectangle(painter_, left, top, right - left, bottom - top);
+  cairo_clip(painter_);
+  if (over_key) {
+    cairo_set_operator(painter_, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(painter_, key_red, key_green, key_blue);
+    cairo_paint(painter_);
+    cairo_set_operator(painter_, CAIRO_OPERATOR_OVER);
+  }
+  if (child != nullptr) gtk_container_propagate_draw(GTK_CONTAINER(gtk_widget_get_parent(child)), child, painter_);
+  cairo_restore(painter_);
+  cairo_surface_flush(image_);
 }
 
 // A shaped window asks the server to keep its contents (backing store, where the server offers it):

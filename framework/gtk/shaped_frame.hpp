@@ -36,6 +36,7 @@ class ShapedFrame {
  private:
   bool fit_image(int width, int height, int scale);
   void draw_band(GtkWidget* child, cairo_t* cr, int left, int right, int top, int bottom);
+  void draw_view(GtkWidget* child, int left, int right, int top, int bottom, bool over_key);
 
   cairo_surface_t* image_ = nullptr;  // one band of rows, the window's width
   cairo_t* painter_ = nullptr;

@@ -151,6 +151,7 @@ window_named() { xdotool search --name "^$1\$" 2>/dev/null | head -1; }
 
 # Geometry of a window as "X Y W H" (absolute position).
 window_geometry() {
+  [ -n "$1" ] || return 1
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
 }
 
@@ -207,6 +208,18 @@ big_windows() {
   done | sort -n -k2 || true
 }
 
+# strip_window: the id of vorn's strip once one is shown. A listing that meets a window going away
+# stops with an X error and lists nothing: it is asked again.
+strip_window() {
+  local id
+  for _ in $(seq 1 40); do
+    id="$(big_windows vorn | cut -d' ' -f1 | head -1)"
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.25
+  done
+  return 1
+}
+
 # Stub programs on PATH that record their argument vector and working folder, one file per start.
 make_stubs() {
   mkdir -p "$E2E_TMP/bin" "$E2E_TMP/started"
@@ -253,7 +266,8 @@ check_allow_click() {
 
 # Whether the pointer is in the window (or in the frame the window manager gave it): the X server
 # finds the window under the pointer through input shapes, so this is false while it passes clicks.
-frame_of() { xwininfo -id "$1" -children | awk '/Parent window id/ {print $4}'; }
+# xwininfo without a window waits for the user to pick one, holding the pointer: never asked so.
+frame_of() { [ -z "$1" ] || xwininfo -id "$1" -children | awk '/Parent window id/ {print $4}'; }
 takes_mouse() {
   local under frame
   under="$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')"

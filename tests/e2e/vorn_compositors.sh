@@ -19,8 +19,7 @@ start_vorn() {
   "$VORN" >>"$E2E_TMP/vorn.out" 2>>"$E2E_TMP/vorn.err" &
   VORN_PID=$!
   E2E_PIDS+=($VORN_PID)
-  eventually 10 '[ -n "$(big_windows vorn)" ]'
-  strip="$(big_windows vorn | cut -d' ' -f1)"
+  strip="$(strip_window)" || fail "the strip window shown"
 }
 
 # The five roots stand at slots centred at 192, 576, 960, 1344 and 1728; the waiting pets at 576
@@ -55,6 +54,14 @@ else
 fi
 xdotool mousemove 10 10
 printf 'Bash\nrm -rf build' >"$VORN_MARKER_DIR/chat-c.ask"; rm -f "$VORN_MARKER_DIR/chat-c.ans"
+
+echo "--- the strip shrinks and grows with the work area"
+strip_at() { test "$(big_windows vorn | cut -d' ' -f2-)" = "$1"; }
+restart_panel 60
+check "the strip follows a taller panel" wait_for 8 strip_at "0 0 1920 1020"
+restart_panel 30
+check "and grows again" wait_for 8 strip_at "0 0 1920 1050"
+check_picture grown
 
 echo "--- compositors started and stopped under vorn"
 for round in 1 2 3; do

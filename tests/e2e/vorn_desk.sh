@@ -38,7 +38,7 @@ check "its time advances every 4 s ($first $second $third)" test $((third - seco
 echo "--- strip window"
 check "one strip window" eventually 10 '[ -n "$(big_windows vorn)" ]'
 check "exactly on the work area above the panel" test "$(big_windows vorn | cut -d' ' -f2-)" = "0 0 1920 1050"
-strip="$(big_windows vorn | cut -d' ' -f1)"
+strip="$(strip_window)"
 state="$(xprop -id "$strip" _NET_WM_STATE)"
 check "kept above, no taskbar or pager entry" sh -c "echo '$state' | grep -q ABOVE && echo '$state' | grep -q SKIP_TASKBAR && echo '$state' | grep -q SKIP_PAGER"
 

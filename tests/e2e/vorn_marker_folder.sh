@@ -34,7 +34,7 @@ check "the Allow button is drawn" screenshot_until 15 vorn-folder-taken-up '[ -n
 echo "--- a FIFO at the answer file"
 mkfifo "$VORN_MARKER_DIR/chat-c.ans"
 read -r ax ay _ <<<"$(colour_box "$shot" '#38B359')"
-strip="$(big_windows vorn | cut -d' ' -f1)"
+strip="$(strip_window)"
 if [ -n "${ax:-}" ] && [ -n "$strip" ]; then
   xdotool mousemove "$ax" "$ay"
   eventually 5 'takes_mouse "$strip"' || true

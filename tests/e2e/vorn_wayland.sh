@@ -16,7 +16,7 @@ start_vorn() {
   VORN_PID=$!
   E2E_PIDS+=($VORN_PID)
   check "its strip window appears on the XWayland display" eventually 20 '[ -n "$(big_windows vorn)" ]'
-  strip="$(big_windows vorn | cut -d' ' -f1)"
+  strip="$(strip_window)"
 }
 stop_vorn() { kill "$VORN_PID" 2>/dev/null || true; wait "$VORN_PID" 2>/dev/null || true; }
 

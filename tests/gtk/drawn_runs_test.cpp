@@ -217,6 +217,34 @@ TEST(ShapeChanges, WholeShapeOfWhatFramesDrew) {
   EXPECT_EQ(draw_rows(7, {blank, blank, std::string(68, '.') + "##"}), (std::vector<Rect>{{0, 1, 1, 1}, {68, 9, 2, 1}}));
 }
 
+// Words of pixels as the classification reads them: a whole word of the key colour with one other
+// pixel at each place, and words of every length cut from scribbled pixels.
+TEST(ShapeChanges, WordsClassifiedAsEachPixelIs) {
+  static constexpr std::uint32_t others[] = {0xFF000000u, 0xFF080809u, 0xFF090000u, 0xFF00000Au,
+                                             0xFF050506u, 0x00000001u, 0xFF3A6EA5u, 0xFE000001u};
+  const auto expected = [](const std::uint32_t* pixels, int count) {
+    std::uint64_t bits = 0;
+    for (int i = 0; i < count; ++i)
+      if (is_drawn(pixels[i])) bits |= std::uint64_t{1} << i;
+    return bits;
+  };
+  std::vector<std::uint32_t> word(64, key_pixel);
+  EXPECT_EQ(drawn_bits(word.data(), 64), 0u);
+  for (const std::uint32_t other : others)
+    for (int at = 0; at < 64; ++at) {
+      word[at] = other;
+      ASSERT_EQ(drawn_bits(word.data(), 64), expected(word.data(), 64)) << std::hex << other << " at " << std::dec << at;
+      word[at] = key_pixel;
+    }
+  std::minstd_rand random(11);
+  std::vector<std::uint32_t> scribbled(64 * 8);
+  for (std::uint32_t& pixel : scribbled) pixel = random() % 3 == 0 ? others[random() % std::size(others)] : key_pixel;
+  for (int count = 1; count <= 64; ++count)
+    for (int start = 0; start + 64 <= static_cast<int>(scribbled.size()); start += 61)
+      ASSERT_EQ(drawn_bits(scribbled.data() + start, count), expected(scribbled.data() + start, count))
+          << count << " from " << start;
+}
+
 TEST(GlRenderer, SoftwareRenderersAreKnownByName) {
   const std::pair<const char*, bool> cases[] = {
       {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
