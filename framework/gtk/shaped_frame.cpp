@@ -85,15 +85,17 @@ void ShapedFrame::release() {
 constexpr int band_rows = 256;
 
 // One band image the window's width, in physical pixels, made again only when the window's size
-// changes, and the record of the pixels the shape holds.
-bool ShapedFrame::fit_image(int width, int height, int scale) {
+// changes, and the record of the pixels the shape holds. The image is one the X server reads
+// itself where it can share memory with the program (MIT-SHM): the band then goes to the window
+// without another copy of its pixels.
+bool ShapedFrame::fit_image(GdkWindow* gdk_window, int width, int height, int scale) {
   release();
-  image_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, std::min(height, band_rows) * scale);
-  if (cairo_surface_status(image_) != CAIRO_STATUS_SUCCESS) {
+  image_ = gdk_window_create_similar_image_surface(gdk_window, CAIRO_FORMAT_ARGB32, width * scale,
+                                                   std::min(height, band_rows) * scale, scale);
+  if (cairo_surface_status(image_) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_data(image_) == nullptr) {
     release();
     return false;
   }
-  cairo_surface_set_device_scale(image_, scale, scale);
   drawn_.reset(width * scale, height * scale);
   painter_ = cairo_create(image_);
   width_ = width;
@@ -109,7 +111,7 @@ bool ShapedFrame::draw(GtkWidget* window, GtkWidget* child, cairo_t* cr) {
   const int scale = std::max(1, gtk_widget_get_scale_factor(window));
   if (width <= 0 || height <= 0) return false;
   if (image_ == nullptr || width != width_ || height != height_ || scale != scale_) {
-    if (!fit_image(width, height, scale)) return false;
+    if (!fit_image(gdk_window, width, height, scale)) return false;
     set_empty_shape(window);  // as the new record of drawn pixels says
   }
   GdkRectangle clip{};
@@ -167,7 +169,7 @@ void ShapedFrame::draw_band(GtkWidget* child, cairo_t* cr, int left, int right, 
   // the view's corner: it covers the area when it covers the area's last pixel, marked before the
   // view draws.
   std::uint32_t& last_pixel = pixels[static_cast<std::size_t>(area.height - 1) * stride + area.x + area.width - 1];
-  cairo_surface_flush(image_);
+  cairo_surface_flush(image_);  // and the X server is done reading the band before
   last_pixel = unpainted_mark;
   cairo_surface_mark_dirty(image_);
   draw_view(child, left, right, top, bottom, false);

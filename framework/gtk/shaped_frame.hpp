@@ -34,7 +34,7 @@ class ShapedFrame {
   static void draw_unpaced(GtkWidget* window);
 
  private:
-  bool fit_image(int width, int height, int scale);
+  bool fit_image(GdkWindow* gdk_window, int width, int height, int scale);
   void draw_band(GtkWidget* child, cairo_t* cr, int left, int right, int top, int bottom);
   void draw_view(GtkWidget* child, int left, int right, int top, int bottom, bool over_key);
 
