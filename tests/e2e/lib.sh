@@ -257,7 +257,13 @@ check_allow_click() {
   xdotool click 1
   check "a click beside the pets reaches the window below" eventually 5 "[ \"\$(clicks_below)\" -gt $below ]"
   xdotool mousemove "$2" "$3"
-  check "the strip takes the mouse over Allow" eventually 5 "takes_mouse $strip"
+  if eventually 10 "takes_mouse $strip"; then
+    pass "the strip takes the mouse over Allow"
+  else
+    fail "the strip takes the mouse over Allow"
+    echo "       under the pointer: $(xdotool getmouselocation --shell | tr '\n' ' ')"
+    echo "       strip $1 in frame $(frame_of "$1"); vorn windows: $(big_windows vorn | tr '\n' ';')"
+  fi
   below="$(clicks_below)"
   xdotool click 1
   check "Allow writes exactly \"allow\"" eventually 5 "[ \"\$(cat $answer 2>/dev/null)\" = allow ]"

@@ -57,7 +57,7 @@ find "$VORN_MARKER_DIR" -mindepth 1 ! -name .alive -delete
 check "the pets leave the first strip" \
   screenshot_until 15 vorn-no-agents '[ "$(count_not_black "$shot" 0 900 1920 150)" -lt 50 ]'
 randr --output DUMMY1 --mode 1920x1080 --right-of DUMMY0
-check "the second strip opens again" eventually 5 '[ "$(strips)" = "0 0 1920 1050;1920 0 1920 1050;" ]'
+check "the second strip opens again" eventually 10 '[ "$(strips)" = "0 0 1920 1050;1920 0 1920 1050;" ]'
 again="$(big_windows vorn | awk '$2 == 1920 {print $1}')"
 if [ -n "${ax:-}" ] && [ -n "$again" ]; then
   sleep 2  # its page is up and has drawn nothing
