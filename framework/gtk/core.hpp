@@ -36,9 +36,6 @@ struct WebWindow {
   bool all_workspaces = false;
   // Set while the window is drawn opaque and shaped to what its page draws.
   std::unique_ptr<ShapedFrame> shaped;
-  // The window's position as gtk_window_get_position last read it from the X server (GDK
-  // coordinates), kept until the window is configured or unmapped again.
-  std::optional<std::pair<int, int>> known_position;
   // Event name -> listener ids registered by the window's page.
   std::map<std::string, std::set<std::uint64_t>> listeners;
 };

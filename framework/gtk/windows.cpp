@@ -120,10 +120,7 @@ gboolean on_window_mapped(GtkWidget*, GdkEvent*, gpointer data) {
 // position is the one it asked for, not the window manager's.
 gboolean forget_known_position(GtkWidget*, GdkEvent*, gpointer data) {
   auto* signals = static_cast<WindowSignals*>(data);
-  if (WebWindow* entry = signals->core->window_by_id(signals->id)) {
-    entry->known_position.reset();
-    signals->core->directory.forget_placement(entry->id);
-  }
+  signals->core->directory.forget_placement(signals->id);
   return FALSE;
 }
 
@@ -348,16 +345,13 @@ Status as_status(const Result<bool>& done) {
 PhysicalPosition outer_position_on_loop(AppCore& core, WebWindow& entry, int scale) {
   // gtk_window_get_position asks the X server for the frame (three round trips); the strip sync
   // asks every second and the click-through pass every 60 ms, while the answer changes only
-  // with the events that make the window forget it.
-  if (!entry.known_position) {
-    int x = 0, y = 0;
-    gtk_window_get_position(GTK_WINDOW(entry.window), &x, &y);
-    if (!gtk_widget_get_mapped(entry.window)) return PhysicalPosition{to_physical(x, scale), to_physical(y, scale)};
-    entry.known_position.emplace(x, y);
-  }
-  const auto [x, y] = *entry.known_position;
+  // with the events that make the window forget it. The directory keeps the last answer.
+  if (std::optional<WindowPlacement> known = core.directory.placement(entry.id); known && known->scale == scale)
+    return known->origin;
+  int x = 0, y = 0;
+  gtk_window_get_position(GTK_WINDOW(entry.window), &x, &y);
   const PhysicalPosition origin{to_physical(x, scale), to_physical(y, scale)};
-  core.directory.place(entry.id, WindowPlacement{origin, scale});
+  if (gtk_widget_get_mapped(entry.window)) core.directory.place(entry.id, WindowPlacement{origin, scale});
   return origin;
 }
 
