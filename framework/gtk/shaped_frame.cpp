@@ -205,11 +205,14 @@ void ShapedFrame::draw_view(GtkWidget* child, int left, int right, int top, int 
 
 // A shaped window asks the server to keep its contents (backing store, where the server offers it):
 // areas another window uncovers come back without a redraw, and the exposure of what a shape change
-// adds comes with the change's own serial.
+// adds comes with the change's own serial. It also has no background for the server to paint where
+// a shape change adds pixels: the frame's band covers them right after.
 static void keep_contents(GdkWindow* gdk_window, bool keep) {
   XSetWindowAttributes attributes{};
   attributes.backing_store = keep ? WhenMapped : NotUseful;
-  XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window), CWBackingStore, &attributes);
+  attributes.background_pixmap = None;
+  XChangeWindowAttributes(GDK_WINDOW_XDISPLAY(gdk_window), GDK_WINDOW_XID(gdk_window),
+                          CWBackingStore | (keep ? CWBackPixmap : 0), &attributes);
 }
 
 void ShapedFrame::set_empty_shape(GtkWidget* window) {

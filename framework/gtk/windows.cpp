@@ -175,8 +175,9 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   const int scale = scale_at_physical_point(settings.position.x, settings.position.y);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* gtk_window = GTK_WINDOW(window);
-  // The RGBA visual only where per-pixel transparency may be used; a shaped window is opaque.
-  if (settings.transparent && gpu_renderer(window)) {
+  // The RGBA visual for shaped windows too, though they are opaque: the X server clears GTK's paint
+  // buffer of each frame with a plain memory fill at 32 bits a pixel, at 24 with a slower masked loop.
+  if (settings.transparent) {
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
       gtk_widget_set_visual(window, visual);
   }
