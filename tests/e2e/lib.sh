@@ -220,6 +220,9 @@ strip_window() {
   return 1
 }
 
+# strip_at "X Y W H": whether vorn's strips are exactly one window of that geometry.
+strip_at() { test "$(big_windows vorn | cut -d' ' -f2-)" = "$1"; }
+
 # Stub programs on PATH that record their argument vector and working folder, one file per start.
 make_stubs() {
   mkdir -p "$E2E_TMP/bin" "$E2E_TMP/started"

@@ -56,7 +56,6 @@ xdotool mousemove 10 10
 printf 'Bash\nrm -rf build' >"$VORN_MARKER_DIR/chat-c.ask"; rm -f "$VORN_MARKER_DIR/chat-c.ans"
 
 echo "--- the strip shrinks and grows with the work area"
-strip_at() { test "$(big_windows vorn | cut -d' ' -f2-)" = "$1"; }
 restart_panel 60
 check "the strip follows a taller panel" wait_for 8 strip_at "0 0 1920 1020"
 restart_panel 30

@@ -37,7 +37,7 @@ check "its time advances every 4 s ($first $second $third)" test $((third - seco
 
 echo "--- strip window"
 check "one strip window" eventually 10 '[ -n "$(big_windows vorn)" ]'
-check "exactly on the work area above the panel" test "$(big_windows vorn | cut -d' ' -f2-)" = "0 0 1920 1050"
+check "exactly on the work area above the panel" strip_at "0 0 1920 1050"
 strip="$(strip_window)"
 state="$(xprop -id "$strip" _NET_WM_STATE)"
 check "kept above, no taskbar or pager entry" sh -c "echo '$state' | grep -q ABOVE && echo '$state' | grep -q SKIP_TASKBAR && echo '$state' | grep -q SKIP_PAGER"
@@ -115,7 +115,6 @@ xdotool mousemove 10 10
 
 echo "--- work area change"
 restart_panel 60
-strip_at() { test "$(big_windows vorn | cut -d' ' -f2-)" = "$1"; }
 check "the strip follows a taller panel" wait_for 8 strip_at "0 0 1920 1020"
 
 echo "--- windows closed by the user"

@@ -20,7 +20,7 @@ touch -d "@$(( $(date +%s) + 86400 ))" "$VORN_MARKER_DIR/w-ask"
 GDK_SCALE=2 "$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
 E2E_PIDS+=($!)
 
-check "the strip covers the work area in physical pixels" eventually 10 '[ "$(big_windows vorn | cut -d" " -f2-)" = "0 0 1920 1050" ]'
+check "the strip covers the work area in physical pixels" wait_for 10 strip_at "0 0 1920 1050"
 strip="$(strip_window)"
 
 # The only pet stands in the middle of the strip's 960 CSS pixels; unscaled its drawing measures

@@ -83,7 +83,7 @@ start_mutter || { fail "mutter starts with XWayland"; tail -n 5 "$E2E_TMP/mutter
 GDK_BACKEND=wayland start_vorn
 check_pets_drawn vorn-mutter
 check_wayland_untouched
-check "the strip on the work area" test "$(big_windows vorn | cut -d' ' -f2-)" = "0 0 1920 1080"
+check "the strip on the work area" strip_at "0 0 1920 1080"
 state="$(xprop -id "$strip" _NET_WM_STATE)"
 check "kept above, no taskbar or pager entry" sh -c "echo '$state' | grep -q ABOVE && echo '$state' | grep -q SKIP_TASKBAR && echo '$state' | grep -q SKIP_PAGER"
 start_click_witness 1000x800+100+100
