@@ -59,6 +59,19 @@ void close_connection(PageConnection& connection) {
 
 gboolean on_writable(gint, GIOCondition, gpointer data);
 
+// While a source runs, GLib takes its descriptors out of the loop's poll set and puts them back
+// after, and each step writes the loop's wakeup descriptor, which turns the loop once more: for
+// every call a page makes. A source that may run within itself keeps its descriptors; no call
+// runs the loop inside itself.
+guint watch_socket(int fd, GIOCondition condition, GUnixFDSourceFunc on_ready, gpointer data) {
+  GSource* source = g_unix_fd_source_new(fd, condition);
+  g_source_set_callback(source, G_SOURCE_FUNC(on_ready), data, nullptr);
+  g_source_set_can_recurse(source, TRUE);
+  const guint id = g_source_attach(source, nullptr);
+  g_source_unref(source);
+  return id;
+}
+
 // Writes what it can without blocking; the rest waits for the socket to take more.
 void flush(PageConnection& connection) {
   while (!connection.unsent.empty()) {
@@ -69,7 +82,7 @@ void flush(PageConnection& connection) {
       continue;
     } else if (written < 0 && errno == EAGAIN) {
       if (connection.write_watch == 0)
-        connection.write_watch = g_unix_fd_add(connection.fd, G_IO_OUT, on_writable, &connection);
+        connection.write_watch = watch_socket(connection.fd, G_IO_OUT, on_writable, &connection);
       return;
     } else {
       close_connection(connection);
@@ -240,7 +253,7 @@ gboolean on_connecting(gint listener, GIOCondition, gpointer data) {
     auto connection = std::make_shared<PageConnection>();
     connection->core = core;
     connection->fd = fd;
-    connection->read_watch = g_unix_fd_add(fd, G_IO_IN, on_readable, nullptr);
+    connection->read_watch = watch_socket(fd, G_IO_IN, on_readable, nullptr);
     server().connections.emplace(fd, std::move(connection));
   }
   return G_SOURCE_CONTINUE;
