@@ -2,7 +2,8 @@
 # Vorn beside its yardsticks, in one run on one display (Xvfb 1920x1080 + openbox, no compositing
 # manager): Vorn with the six sample agents, the engine floor (the smallest WebKitGTK strip moving
 # six sprites, ../shared/yardsticks/engine-floor, run as its README says), `xpenguins -n 6`, and Vorn
-# with no agents. Each runs alone, one after the other, in ROUNDS interleaved rounds; each is
+# with no agents. Each runs alone, one after the other, in ROUNDS interleaved rounds, every second
+# round in the reverse order so that a drift of the machine's load weighs on each alike; each is
 # measured for MEASURE_SECONDS after WARM_SECONDS. CPU is % of one core: the program with all its
 # child processes (WebKit's web and network processes), the ratio that counts, and beside it the X
 # server's share and the sum of both; PSS and private memory are the tree's, each its mean over the
@@ -49,8 +50,10 @@ available() {
 }
 
 declare -A CPU PSS XCPU PRIV
+reversed() { local out="" word; for word in $1; do out="$word $out"; done; echo $out; }
 for round in $(seq 1 "$ROUNDS"); do
-  for subject in $SUBJECTS; do
+  order="$SUBJECTS"; (( round % 2 == 0 )) && order="$(reversed "$SUBJECTS")"
+  for subject in $order; do
     if ! available "$subject"; then echo "$subject: not available, skipped"; continue; fi
     pid="$(start_subject "$subject")"
     E2E_PIDS+=($pid)
@@ -94,7 +97,12 @@ for name in ("vorn", "xpenguins"):
         (c, x, p, v), (fc, fx, fp, fv) = rows[name], rows["floor"]
         per_round = [a / b for a, b in zip(cpus[name], cpus["floor"]) if b > 0]
         rounds = " ".join(f"{r:.2f}" for r in per_round)
+        # The middle half of the rounds' ratios: how far one run's ratio can be trusted.
+        spread = ""
+        if len(per_round) >= 4:
+            q1, _, q3 = statistics.quantiles(per_round, n=4)
+            spread = f", middle half {q1:.2f}-{q3:.2f}x"
         print(f"  {name}/floor: CPU {c / fc:.2f}x (with X server {x / fx:.2f}x)"
               f"   PSS {p / fp:.2f}x   private {v / fv:.2f}x"
-              f"   CPU by round {statistics.median(per_round):.2f}x [{rounds}]")
+              f"   CPU by round {statistics.median(per_round):.2f}x{spread} [{rounds}]")
 PY
