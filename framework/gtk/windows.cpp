@@ -180,8 +180,8 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   if (settings.transparent) {
     if (GdkVisual* visual = gdk_screen_get_rgba_visual(gtk_widget_get_screen(window)))
       gtk_widget_set_visual(window, visual);
+    gtk_widget_set_app_paintable(window, TRUE);
   }
-  if (settings.transparent) gtk_widget_set_app_paintable(window, TRUE);
   gtk_window_set_decorated(gtk_window, settings.decorations);
   gtk_window_set_keep_above(gtk_window, settings.always_on_top);
   if (!settings.focused) {
