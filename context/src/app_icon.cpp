@@ -5,16 +5,11 @@ namespace context {
 namespace {
 constexpr std::size_t kIconBytes = std::size_t{kAppIconSide} * kAppIconSide * 4;
 
-#ifdef VORN_APP_ICON_INC
 // Generated from icons/app_icon.rgba (the build checks its size).
 const std::uint8_t kIconRgba[] = {
 #include VORN_APP_ICON_INC
 };
 static_assert(sizeof(kIconRgba) == kIconBytes, "the application icon must be 256 x 256 RGBA");
-#else
-// The icon file is not in this checkout yet: a fully transparent icon of the right size.
-const std::uint8_t kIconRgba[kIconBytes] = {};
-#endif
 }  // namespace
 
 framework::Image app_icon() { return {kIconRgba, kAppIconSide, kAppIconSide}; }
