@@ -14,7 +14,4 @@ supp="$PWD/scripts/sanitizers"
 export ASAN_OPTIONS="halt_on_error=1:exitcode=1:detect_leaks=1:strict_string_checks=1:check_initialization_order=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="halt_on_error=1:exitcode=1:print_stacktrace=1:suppressions=$supp/ubsan.supp"
 
-# Tests labelled huge-alloc ask for more memory than exists on purpose; AddressSanitizer ends the
-# process on such a request instead of throwing, so they run only in the plain build.
-echo "left out here (plain build only): $(ctest --test-dir build-asan -N -L huge-alloc | grep -c 'Test *#') huge-alloc test(s)"
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)" -LE huge-alloc
+ctest --test-dir build-asan --no-tests=error --output-on-failure -j"$(nproc)"
