@@ -4,4 +4,4 @@
 set -euo pipefail
 cd "$(dirname "$0")/../../page"
 [ -f dist/index.html ] || npm run --silent build
-npx vitest run --config vitest.browser.config.js
+npm run --silent test:browser
