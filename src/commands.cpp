@@ -1,5 +1,6 @@
 #include "commands.hpp"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,34 +18,10 @@ namespace {
 using framework::InvokeCall;
 using framework::Json;
 
-enum class Command {
-  None, Beat, Mtime, Answer, Dismiss, ReadDir, ReadText, OpenLink, MarkerDir, EmitAgents,
-  StartFresh, SetHitboxes
-};
-
-// A choice on the length, then at most two comparisons: no allocation, no search.
-Command match_command(std::string_view name) {
-  switch (name.size()) {
-    case 4: return name == "beat" ? Command::Beat : Command::None;
-    case 5: return name == "mtime" ? Command::Mtime : Command::None;
-    case 6: return name == "answer" ? Command::Answer : Command::None;
-    case 7: return name == "dismiss" ? Command::Dismiss : Command::None;
-    case 8: return name == "read_dir" ? Command::ReadDir : Command::None;
-    case 9:
-      if (name == "read_text") return Command::ReadText;
-      return name == "open_link" ? Command::OpenLink : Command::None;
-    case 10: return name == "marker_dir" ? Command::MarkerDir : Command::None;
-    case 11:
-      if (name == "emit_agents") return Command::EmitAgents;
-      return name == "start_fresh" ? Command::StartFresh : Command::None;
-    case 12: return name == "set_hitboxes" ? Command::SetHitboxes : Command::None;
-    default: return Command::None;
-  }
-}
-
-// Takes one text argument, or rejects the call and reports false.
-bool take_text(InvokeCall& call, const char* command, const char* key, std::string& out) {
-  auto value = framework::invoke_argument<std::string>(call, command, key);
+// Takes one text argument of the call's command (its rejection names them), or rejects the call
+// and reports false.
+bool take_text(InvokeCall& call, const char* key, std::string& out) {
+  auto value = framework::invoke_argument<std::string>(call, call.name(), key);
   if (!value) {
     framework::reject_invoke(std::move(call), value.error().message);
     return false;
@@ -56,9 +33,9 @@ bool take_text(InvokeCall& call, const char* command, const char* key, std::stri
 // Takes the command's one text argument and answers with what the body makes of it; a missing or
 // mistyped argument rejects the call and runs no body.
 template <class Body>
-void with_text(InvokeCall& call, const char* command, const char* key, Body&& body) {
+void with_text(InvokeCall& call, const char* key, Body&& body) {
   std::string text;
-  if (take_text(call, command, key, text))
+  if (take_text(call, key, text))
     framework::resolve_invoke(std::move(call), body(std::move(text)));
 }
 
@@ -87,7 +64,7 @@ void set_hitboxes(InvokeCall&& call) {
     return;
   }
   // The whole list is read before the lock is taken.
-  auto boxes = framework::invoke_argument<std::vector<HitBox>>(call, "set_hitboxes", "boxes");
+  auto boxes = framework::invoke_argument<std::vector<HitBox>>(call, call.name(), "boxes");
   if (!boxes) {
     framework::reject_invoke(std::move(call), boxes.error().message);
     return;
@@ -97,64 +74,109 @@ void set_hitboxes(InvokeCall&& call) {
   framework::resolve_invoke(std::move(call), nullptr);
 }
 
+// Each command with its body: takes the arguments in order, answers or rejects the call.
+using CommandBody = void (*)(InvokeCall&& call);
+struct Command {
+  std::string_view name;
+  CommandBody run;
+};
+
+void beat(InvokeCall&& call) {
+  touch_alive();
+  framework::resolve_invoke(std::move(call), nullptr);
+}
+
+void mtime(InvokeCall&& call) {
+  with_text(call, "file", [](std::string file) { return Json(file_mtime_ms(std::move(file))); });
+}
+
+void answer_ask(InvokeCall&& call) {
+  std::string id, verdict;
+  if (take_text(call, "id", id) && take_text(call, "verdict", verdict)) {
+    answer(std::move(id), std::move(verdict));
+    framework::resolve_invoke(std::move(call), nullptr);
+  }
+}
+
+void dismiss_flag(InvokeCall&& call) { with_text(call, "id", answering_null(dismiss)); }
+
+void read_dir(InvokeCall&& call) {
+  // A refused marker folder lists as empty: its agents are not shown.
+  with_text(call, "dir", [](std::string dir) {
+    return may_list(dir) ? string_list(list_dir_files(std::move(dir))) : Json::array();
+  });
+}
+
+void read_text(InvokeCall&& call) {
+  with_text(call, "file", [](std::string file) { return Json(read_text_or_empty(std::move(file))); });
+}
+
+void open_url(InvokeCall&& call) { with_text(call, "url", answering_null(open_link)); }
+
+void marker_dir(InvokeCall&& call) { framework::resolve_invoke(std::move(call), resolve_marker_dir()); }
+
+void emit_agents(InvokeCall&& call) {
+  // The calling page's host handle is taken first; it cannot fail.
+  framework::HostHandle host = call.host().clone();
+  with_text(call, "payload", [&host](std::string payload) {
+    broadcast_agents(std::move(host), std::move(payload));
+    return Json();
+  });
+}
+
+void fresh_agent(InvokeCall&& call) { with_text(call, "cwd", answering_null(start_fresh)); }
+
+constexpr Command kCommands[] = {
+    {"beat", beat},
+    {"mtime", mtime},
+    {"answer", answer_ask},
+    {"dismiss", dismiss_flag},
+    {"read_dir", read_dir},
+    {"read_text", read_text},
+    {"open_link", open_url},
+    {"marker_dir", marker_dir},
+    {"emit_agents", emit_agents},
+    {"start_fresh", fresh_agent},
+    {"set_hitboxes", set_hitboxes},
+};
+
+// The commands by the length of their names, at most two of each length, in table order: a name is
+// matched by a choice on its length and at most two comparisons, with no allocation and no search.
+constexpr std::size_t kLongestName = 12;
+struct SameLength {
+  const Command* first = nullptr;
+  const Command* second = nullptr;
+};
+using CommandsByLength = std::array<SameLength, kLongestName + 1>;
+
+consteval CommandsByLength commands_by_length() {
+  CommandsByLength table{};
+  for (const Command& command : kCommands) {
+    if (command.name.size() > kLongestName) throw "a command name longer than kLongestName";
+    SameLength& slot = table[command.name.size()];
+    if (slot.first == nullptr) slot.first = &command;
+    else if (slot.second == nullptr) slot.second = &command;
+    else throw "more than two command names of one length";
+  }
+  return table;
+}
+constexpr CommandsByLength kByLength = commands_by_length();
+
+const Command* match_command(std::string_view name) {
+  if (name.size() > kLongestName) return nullptr;
+  const SameLength& slot = kByLength[name.size()];
+  if (slot.first != nullptr && slot.first->name == name) return slot.first;
+  if (slot.second != nullptr && slot.second->name == name) return slot.second;
+  return nullptr;
+}
+
 }  // namespace
 
 bool command_dispatcher(InvokeCall&& call) {
-  switch (match_command(call.name())) {
-    case Command::None:
-      return false;
-    case Command::Beat:
-      touch_alive();
-      framework::resolve_invoke(std::move(call), nullptr);
-      return true;
-    case Command::Mtime:
-      with_text(call, "mtime", "file",
-                [](std::string file) { return Json(file_mtime_ms(std::move(file))); });
-      return true;
-    case Command::Answer: {
-      std::string id, verdict;
-      if (take_text(call, "answer", "id", id) && take_text(call, "answer", "verdict", verdict)) {
-        answer(std::move(id), std::move(verdict));
-        framework::resolve_invoke(std::move(call), nullptr);
-      }
-      return true;
-    }
-    case Command::Dismiss:
-      with_text(call, "dismiss", "id", answering_null(dismiss));
-      return true;
-    case Command::ReadDir:
-      // A refused marker folder lists as empty: its agents are not shown.
-      with_text(call, "read_dir", "dir", [](std::string dir) {
-        return may_list(dir) ? string_list(list_dir_files(std::move(dir))) : Json::array();
-      });
-      return true;
-    case Command::ReadText:
-      with_text(call, "read_text", "file",
-                [](std::string file) { return Json(read_text_or_empty(std::move(file))); });
-      return true;
-    case Command::OpenLink:
-      with_text(call, "open_link", "url", answering_null(open_link));
-      return true;
-    case Command::MarkerDir:
-      framework::resolve_invoke(std::move(call), resolve_marker_dir());
-      return true;
-    case Command::EmitAgents: {
-      // The calling page's host handle is taken first; it cannot fail.
-      framework::HostHandle host = call.host().clone();
-      with_text(call, "emit_agents", "payload", [&host](std::string payload) {
-        broadcast_agents(std::move(host), std::move(payload));
-        return Json();
-      });
-      return true;
-    }
-    case Command::StartFresh:
-      with_text(call, "start_fresh", "cwd", answering_null(start_fresh));
-      return true;
-    case Command::SetHitboxes:
-      set_hitboxes(std::move(call));
-      return true;
-  }
-  return false;
+  const Command* command = match_command(call.name());
+  if (command == nullptr) return false;
+  command->run(std::move(call));
+  return true;
 }
 
 }  // namespace vorn
