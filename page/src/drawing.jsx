@@ -4,7 +4,7 @@
 import { speciesFor, seedPhase, isShiny, movingMoods } from './species.js';
 import { spriteAspect, hangTop, urgencyOf } from './layout.js';
 import { askButton } from './targets.jsx';
-import { shownText } from './shown_text.js';
+import { shownText, visibleUnits } from './shown_text.js';
 import { framePart, writeStyles, writeAttribute, forgetDrawn } from './frame_parts.js';
 
 const squashTable = new Map([
@@ -134,7 +134,10 @@ export function SpiralMark({ x, y, part }) {
   );
 }
 
+const labelFontPx = 10;
+
 export function ToolLabel({ x, y, text, maxW, part }) {
+  const width = Math.max(28, maxW);
   return (
     <div
       ref={part?.ref}
@@ -143,17 +146,17 @@ export function ToolLabel({ x, y, text, maxW, part }) {
         left: x,
         top: y,
         transform: 'translateX(-50%)',
-        font: '600 10px ui-monospace, monospace',
+        font: `600 ${labelFontPx}px ui-monospace, monospace`,
         color: 'rgba(255,255,255,.72)',
         textShadow: '0 1px 2px rgba(0,0,0,.85)',
         whiteSpace: 'nowrap',
-        maxWidth: Math.max(28, maxW),
+        maxWidth: width,
         overflow: 'hidden',
         textOverflow: 'ellipsis',
         pointerEvents: 'none',
       }}
     >
-      {shownText(text)}
+      {shownText(text, visibleUnits(width, labelFontPx))}
     </div>
   );
 }
@@ -174,7 +177,13 @@ export function cardAddress(url) {
   return 'click \u2192 ' + bare;
 }
 
-export function HoverCard({ x, y, a, species, part }) {
+const cardFontPx = 11;
+const cardSmallFontPx = 10;
+
+// The card has no width of its own and is never kept inside the window: a line can show at most
+// across the window's width (`windowWidth`, CSS pixels).
+export function HoverCard({ x, y, a, species, windowWidth, part }) {
+  const line = (text, fontPx) => shownText(text, visibleUnits(windowWidth, fontPx));
   return (
     <div
       ref={part?.ref}
@@ -189,14 +198,16 @@ export function HoverCard({ x, y, a, species, part }) {
         padding: '6px 9px',
         pointerEvents: 'none',
         whiteSpace: 'nowrap',
-        font: '500 11px ui-sans-serif, system-ui',
+        font: `500 ${cardFontPx}px ui-sans-serif, system-ui`,
         color: '#EAE6F0',
         boxShadow: '0 6px 18px rgba(0,0,0,.5)',
       }}
     >
-      <div style={{ fontWeight: 700 }}>{shownText(cardTitle(a))}</div>
-      <div style={{ opacity: 0.6, fontSize: 10 }}>{shownText(cardDetails(a, species))}</div>
-      {a.repoURL !== '' && <div style={{ opacity: 0.45, fontSize: 10 }}>{shownText(cardAddress(a.repoURL))}</div>}
+      <div style={{ fontWeight: 700 }}>{line(cardTitle(a), cardFontPx)}</div>
+      <div style={{ opacity: 0.6, fontSize: cardSmallFontPx }}>{line(cardDetails(a, species), cardSmallFontPx)}</div>
+      {a.repoURL !== '' && (
+        <div style={{ opacity: 0.45, fontSize: cardSmallFontPx }}>{line(cardAddress(a.repoURL), cardSmallFontPx)}</div>
+      )}
     </div>
   );
 }
@@ -291,9 +302,9 @@ export function forgetPetFrame(parts) {
 const shineFilter = 'drop-shadow(0 0 5px rgba(255,217,77,.55))';
 const hangingStyle = { transform: 'scaleY(-1)' };
 
-// `now` (ms since 1970) is the instant of the alert's urgency; `parts`, when given, take the
-// elements the frame clock writes to.
-export function Pet({ d, t, now = Date.now(), hovered, room, parts }) {
+// `now` (ms since 1970) is the instant of the alert's urgency; `windowWidth` (CSS pixels) bounds
+// what the hover card can show; `parts`, when given, take the elements the frame clock writes to.
+export function Pet({ d, t, now = Date.now(), hovered, room, windowWidth, parts }) {
   const { placed, x, top, height } = d;
   const { agent, mood } = placed;
   const species = speciesFor(agent.type, agent.seed);
@@ -325,7 +336,7 @@ export function Pet({ d, t, now = Date.now(), hovered, room, parts }) {
       {agent.tool !== '' && moving && !hovered && (
         <ToolLabel x={s.label.left} y={s.label.top} text={agent.tool} maxW={room - 6} part={parts?.label} />
       )}
-      {hovered && <HoverCard x={s.card.left} y={s.card.top} a={agent} species={species} part={parts?.card} />}
+      {hovered && <HoverCard x={s.card.left} y={s.card.top} a={agent} species={species} windowWidth={windowWidth} part={parts?.card} />}
     </>
   );
 }

@@ -20,7 +20,8 @@ export function samePetDrawing(before, after) {
   const a = before.d.placed;
   const b = after.d.placed;
   return a.agent === b.agent && a.mood === b.mood
-    && before.hovered === after.hovered && before.room === after.room && before.parts === after.parts;
+    && before.hovered === after.hovered && before.room === after.room && before.parts === after.parts
+    && before.windowWidth === after.windowWidth;
 }
 
 // A target draws the same while its label and action stay; its box moves with the frame clock,
@@ -187,6 +188,7 @@ export function Stage({ agents }) {
           now={now}
           hovered={hovered === d.placed.agent.id}
           room={rooms.get(d.placed.agent.id) ?? defaultRoom}
+          windowWidth={width}
           parts={partsOf(v.pets, d.placed.agent.id, petFrameParts)}
         />
       ))}

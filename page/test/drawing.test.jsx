@@ -6,7 +6,7 @@ import {
 import { commonSpecies, rareSpecies, speciesFor, seedPhase } from '../src/species.js';
 import { layoutRow, placePet, spriteAspect } from '../src/layout.js';
 import { agent, child } from './agents.js';
-import { shownText } from '../src/shown_text.js';
+import { shownText, visibleUnits } from '../src/shown_text.js';
 
 // Static markup is enough to read element order, sources, styles and texts; the
 // server renderer's image preload hints are not part of the drawing.
@@ -78,7 +78,7 @@ describe('Pet', () => {
     const plain = html(<Pet d={pose(a)} t={0} hovered={false} room={160} />);
     expect(plain).toContain('>Grep</div>');
     expect(plain).toContain('max-width:154px');
-    const hovered = html(<Pet d={pose(a)} t={0} hovered room={160} />);
+    const hovered = html(<Pet d={pose(a)} t={0} hovered room={160} windowWidth={1920} />);
     expect(hovered).not.toContain('>Grep</div>');
     expect(hovered).toContain('>grub · Grep</div>');
     expect(hovered).toContain('top:878px'); // 22 above the box
@@ -94,7 +94,7 @@ describe('Pet', () => {
     expect(out).toContain('src="sprites/spindle-hang.png"');
     expect(out).toContain('image-rendering:pixelated;transform:scaleY(-1)');
     expect(out).not.toContain('Bash');
-    const card = (ask) => html(<Pet d={pose({ ...hanging, ask }, { top: 74, height: 57.04 })} t={1} hovered room={160} />);
+    const card = (ask) => html(<Pet d={pose({ ...hanging, ask }, { top: 74, height: 57.04 })} t={1} hovered room={160} windowWidth={1920} />);
     expect(card('')).toContain('top:52px');
     expect(card('Bash')).toContain('top:-5px');
     expect(html(<Pet d={pose(a)} t={1} hovered={false} room={160} />)).toContain('src="sprites/dart-sleep.png"');
@@ -102,7 +102,7 @@ describe('Pet', () => {
 
   test('a spiralling pet has the question mark 26 right and 16 above; hovered, the card stands 79 above', () => {
     const a = agent('x', { thrash: 'stuck' });
-    const out = html(<Pet d={pose(a)} t={0} hovered room={160} />);
+    const out = html(<Pet d={pose(a)} t={0} hovered room={160} windowWidth={1920} />);
     expect(out).toContain('<div style="position:absolute;left:526px;top:884px;transform:translateX(-50%);font:900 15px ui-sans-serif, system-ui;color:#FFC759;text-shadow:0 1px 2px rgba(0,0,0,.8);pointer-events:none">?</div>');
     expect(out).toContain('top:821px;transform:translate(-50%,-100%)');
   });
@@ -116,7 +116,7 @@ describe('Pet', () => {
     expect(out).toContain('src="sprites/grub.png"');
     expect(out).toContain('transform:translateX(-50%) rotate(0deg) scaleY(1)');
     expect(out).not.toContain('Bash');
-    expect(html(<Pet d={pose(a, { height: 138 })} t={0.3} hovered room={160} />)).toContain('click → x/y');
+    expect(html(<Pet d={pose(a, { height: 138 })} t={0.3} hovered room={160} windowWidth={1920} />)).toContain('click → x/y');
   });
 
   test('a moving pet of a species in neither table is drawn without tilt or stretch; others with them', () => {
@@ -172,7 +172,7 @@ describe('ToolLabel and HoverCard', () => {
     [{ repoURL: '' }, ['chat', 'ember']],
     [{ repoURL: 'ftp://https://x' }, ['chat', 'ember', 'click → ftp://https://x']],
   ])('%j', (fields, lines) => {
-    const out = html(<HoverCard x={5} y={6} a={agent('a', fields)} species="ember" />);
+    const out = html(<HoverCard x={5} y={6} a={agent('a', fields)} species="ember" windowWidth={1920} />);
     expect([...out.matchAll(/<div style="[^"]*">([^<]*)<\/div>/g)].map((m) => m[1])).toEqual(lines);
     expect(out.startsWith('<div style="position:absolute;left:5px;top:6px;transform:translate(-50%,-100%);background:rgba(12,11,16,.92);border:1px solid rgba(255,255,255,.12);border-radius:8px;padding:6px 9px;pointer-events:none;white-space:nowrap;font:500 11px ui-sans-serif, system-ui;color:#EAE6F0;box-shadow:0 6px 18px rgba(0,0,0,.5)">')).toBe(true);
   });
@@ -182,13 +182,20 @@ describe('long texts', () => {
   const huge = 'x'.repeat(1 << 20);
   const drawnTexts = (out) => [...out.matchAll(/>([^<]+)</g)].map((m) => m[1]);
 
-  test('a megabyte tool, project or address is drawn as its first 200 characters and an ellipsis', () => {
+  test('a line that fits the window is drawn whole, however long', () => {
+    const tool = 'Bash(' + 'x'.repeat(189) + ')';
+    const card = html(<HoverCard x={0} y={0} a={agent('a', { tool, mode: 'plan' })} species="ember" windowWidth={1920} />);
+    expect(drawnTexts(card)[1]).toBe(`ember \u00b7 ${tool} \u00b7 plan`);
+  });
+
+  test('a megabyte tool, project or address is cut past what its box could show', () => {
     const label = html(<ToolLabel x={0} y={0} text={huge} maxW={100} />);
-    expect(drawnTexts(label)).toEqual(['x'.repeat(200) + '\u2026']);
-    const card = html(<HoverCard x={0} y={0} a={agent('a', { project: huge, tool: huge, repoURL: 'https://' + huge })} species="ember" />);
+    expect(drawnTexts(label)).toEqual(['x'.repeat(visibleUnits(100, 10)) + '\u2026']);
+    const card = html(<HoverCard x={0} y={0} a={agent('a', { project: huge, tool: huge, repoURL: 'https://' + huge })} species="ember" windowWidth={1920} />);
     const lines = drawnTexts(card);
-    expect(lines).toHaveLength(3);
-    for (const line of lines) expect(line.length).toBe(201);
+    expect(lines.map((line) => line.length)).toEqual([11, 10, 10].map((px) => visibleUnits(1920, px) + 1));
+    // Even the narrowest glyph of the page's fonts (a quarter em) runs past the window's edge.
+    for (const [line, px] of [[lines[0], 11], [lines[2], 10]]) expect((line.length - 1) * px * 0.25).toBeGreaterThan(1920);
   });
 
   test.each([
@@ -196,7 +203,7 @@ describe('long texts', () => {
     ['a pair across the cut', 'a'.repeat(199) + '\u{1F600}b', 'a'.repeat(199) + '\u2026'],
     ['a pair before the cut', 'a'.repeat(198) + '\u{1F600}b', 'a'.repeat(198) + '\u{1F600}\u2026'],
   ])('%s', (_, text, drawn) => {
-    expect(shownText(text)).toBe(drawn);
+    expect(shownText(text, 200)).toBe(drawn);
   });
 });
 

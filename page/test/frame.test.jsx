@@ -58,7 +58,7 @@ describe('frames drawn without React', () => {
     for (const t of [0, 0.21, 0.5, 1.37, 4.02]) {
       const d = poseAt(a, t);
       drawPetFrame(parts, d, t, now);
-      const drawn = drawnStyles(<Pet d={d} t={t} now={now} hovered={hovered} room={160} />);
+      const drawn = drawnStyles(<Pet d={d} t={t} now={now} hovered={hovered} room={160} windowWidth={1920} />);
       for (const [name, place] of Object.entries(places)) {
         const el = all[name].el;
         for (const [property, text] of Object.entries(el.values)) {
