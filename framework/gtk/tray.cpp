@@ -1,5 +1,8 @@
-// Tray icon and menu: StatusNotifier (libayatana-appindicator) where the session has a watcher,
-// an XEmbed icon (GtkStatusIcon) on a classic system tray otherwise.
+// Tray icon and menu: a StatusNotifier item (libayatana-appindicator) registered with the
+// session's watcher whenever there is one, and an XEmbed icon (GtkStatusIcon) for a classic system
+// tray while there is none. The indicator follows the watcher's name on the session bus itself:
+// it registers when a watcher appears, also one started after Vorn, and falls back when it goes.
+// Its fallback is ours, so the XEmbed icon carries the tooltip and only one of the two is shown.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -32,8 +35,10 @@ struct MenuState {
 
 struct TrayIconState {
   std::shared_ptr<MenuState> menu;
+  std::string tooltip;
+  GdkPixbuf* pixbuf = nullptr;  // the image; null when it could not be converted
   AppIndicator* indicator = nullptr;
-  GtkStatusIcon* status_icon = nullptr;
+  GtkStatusIcon* status_icon = nullptr;  // made on the first fallback, hidden while registered
   std::string icon_file;
 };
 
@@ -47,22 +52,6 @@ void on_item_activated(GtkMenuItem*, gpointer data) {
   // A copy: a handler may create another tray icon, which registers a handler.
   const std::vector<MenuEventHandler> handlers = core.menu_handlers;
   for (const MenuEventHandler& handler : handlers) handler(host, event);
-}
-
-bool status_notifier_watcher_present() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus == nullptr) return false;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-      g_variant_new("(s)", "org.kde.StatusNotifierWatcher"), G_VARIANT_TYPE("(b)"),
-      G_DBUS_CALL_FLAGS_NONE, 500, nullptr, nullptr);
-  gboolean present = FALSE;
-  if (reply != nullptr) {
-    g_variant_get(reply, "(b)", &present);
-    g_variant_unref(reply);
-  }
-  g_object_unref(bus);
-  return present;
 }
 
 // RGBA pixels -> pixbuf (a copy: the image is only borrowed). Null when there is no image.
@@ -95,33 +84,69 @@ void popup_menu(GtkStatusIcon*, guint, guint, gpointer data) {
 
 void activate_icon(GtkStatusIcon* icon, gpointer data) { popup_menu(icon, 0, 0, data); }
 
+// The indicator, with the XEmbed icon as its fallback: the library shows the fallback when no
+// watcher takes the item (none at start, or the watcher went away) and takes it back once one has.
+struct TrayIndicator {
+  AppIndicator parent;
+  TrayIconState* tray;
+};
+struct TrayIndicatorClass {
+  AppIndicatorClass parent_class;
+};
+
+G_DEFINE_TYPE(TrayIndicator, tray_indicator, APP_INDICATOR_TYPE)
+
+GtkStatusIcon* show_xembed_icon(AppIndicator* indicator) {
+  TrayIconState& tray = *reinterpret_cast<TrayIndicator*>(indicator)->tray;
+  if (tray.status_icon == nullptr) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    tray.status_icon = tray.pixbuf != nullptr ? gtk_status_icon_new_from_pixbuf(tray.pixbuf) : gtk_status_icon_new();
+    gtk_status_icon_set_tooltip_text(tray.status_icon, tray.tooltip.c_str());
+    gtk_status_icon_set_title(tray.status_icon, tray.tooltip.c_str());
+    g_signal_connect(tray.status_icon, "popup-menu", G_CALLBACK(popup_menu), &tray);
+    g_signal_connect(tray.status_icon, "activate", G_CALLBACK(activate_icon), &tray);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_status_icon_set_visible(tray.status_icon, TRUE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  return tray.status_icon;  // still ours: hiding it keeps it for the next fallback
+}
+
+void hide_xembed_icon(AppIndicator*, GtkStatusIcon* icon) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_status_icon_set_visible(icon, FALSE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+}
+
+void tray_indicator_class_init(TrayIndicatorClass* klass) {
+  klass->parent_class.fallback = show_xembed_icon;
+  klass->parent_class.unfallback = hide_xembed_icon;
+}
+
+void tray_indicator_init(TrayIndicator* indicator) { indicator->tray = nullptr; }
+
 Result<TrayIcon> create_on_loop(AppCore& core, const Image& image, const std::string& tooltip,
                                 const Menu& menu, MenuEventHandler handler) {
   if (!menu.state || menu.state->widget == nullptr) return Error{"tray icon error: the menu is missing"};
   auto tray = std::make_shared<TrayIconState>();
   tray->menu = menu.state;
-  GdkPixbuf* pixbuf = pixbuf_from(image);
+  tray->tooltip = tooltip;
+  tray->pixbuf = pixbuf_from(image);
+  tray->icon_file = write_icon_file(tray->pixbuf);
 
-  if (status_notifier_watcher_present()) {
-    const std::string id = core.context.config.identifier.empty() ? "vorn" : core.context.config.identifier;
-    tray->indicator = app_indicator_new(id.c_str(), "", APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
-    tray->icon_file = write_icon_file(pixbuf);
-    if (!tray->icon_file.empty()) app_indicator_set_icon_full(tray->indicator, tray->icon_file.c_str(), tooltip.c_str());
-    // The protocol carries no tooltip: the title is what hosts show on hover.
-    app_indicator_set_title(tray->indicator, tooltip.c_str());
-    app_indicator_set_menu(tray->indicator, GTK_MENU(menu.state->widget));
-    app_indicator_set_status(tray->indicator, APP_INDICATOR_STATUS_ACTIVE);
-  } else {
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    tray->status_icon = pixbuf != nullptr ? gtk_status_icon_new_from_pixbuf(pixbuf) : gtk_status_icon_new();
-    gtk_status_icon_set_tooltip_text(tray->status_icon, tooltip.c_str());
-    gtk_status_icon_set_title(tray->status_icon, tooltip.c_str());
-    g_signal_connect(tray->status_icon, "popup-menu", G_CALLBACK(popup_menu), tray.get());
-    g_signal_connect(tray->status_icon, "activate", G_CALLBACK(activate_icon), tray.get());
-    gtk_status_icon_set_visible(tray->status_icon, TRUE);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-  }
-  if (pixbuf != nullptr) g_object_unref(pixbuf);
+  const std::string id = core.context.config.identifier.empty() ? "vorn" : core.context.config.identifier;
+  // The indicator's bus work (its name watch, its registration, its fallback) runs on later turns
+  // of the loop, once the state it reaches through `tray` is complete.
+  auto* indicator = static_cast<TrayIndicator*>(g_object_new(tray_indicator_get_type(), "id", id.c_str(), "category",
+                                                             "ApplicationStatus", "icon-name", "", nullptr));
+  indicator->tray = tray.get();
+  tray->indicator = &indicator->parent;
+  if (!tray->icon_file.empty()) app_indicator_set_icon_full(tray->indicator, tray->icon_file.c_str(), tooltip.c_str());
+  // The protocol carries no tooltip: the title is what hosts show on hover.
+  app_indicator_set_title(tray->indicator, tooltip.c_str());
+  app_indicator_set_menu(tray->indicator, GTK_MENU(menu.state->widget));
+  app_indicator_set_status(tray->indicator, APP_INDICATOR_STATUS_ACTIVE);
   core.menu_handlers.push_back(std::move(handler));
   core.tray_icons.push_back(tray);
   return TrayIcon{tray};
@@ -143,8 +168,11 @@ void remove_tray_files(AppCore& core) {
 // answer to the host's call; the process ends without running the bus's writer again, so the
 // answer is written out first (given up after half a second: a stuck bus must not hold the exit).
 void flush_tray_bus(AppCore& core) {
-  const bool notifier = std::any_of(core.tray_icons.begin(), core.tray_icons.end(),
-                                    [](const auto& tray) { return !tray->icon_file.empty(); });
+  const bool notifier = std::any_of(core.tray_icons.begin(), core.tray_icons.end(), [](const auto& tray) {
+    gboolean connected = FALSE;
+    if (tray->indicator != nullptr) g_object_get(tray->indicator, "connected", &connected, nullptr);
+    return connected == TRUE;
+  });
   if (!notifier) return;
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (bus == nullptr) return;

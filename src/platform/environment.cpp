@@ -1,5 +1,7 @@
 #include "platform/environment.hpp"
 
+#include <limits.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,5 +41,27 @@ std::string temporary_directory() {
 }
 
 uid_t effective_user() { return ::geteuid(); }
+
+std::optional<std::string> user_cache_directory() {
+  auto cache = environment_value("XDG_CACHE_HOME");
+  if (cache && cache->starts_with('/')) return *cache;
+  auto home = environment_value("HOME");
+  if (!home || home->empty()) {
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] == '\0')
+      return std::nullopt;
+    home = found->pw_dir;
+  }
+  return *home + "/.cache";
+}
+
+std::string machine_name() {
+  char name[HOST_NAME_MAX + 1] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
 
 }  // namespace vorn::platform

@@ -24,4 +24,11 @@ std::string temporary_directory();
 // The user this process acts as when it touches files (its effective user id).
 uid_t effective_user();
 
+// The user's cache folder: XDG_CACHE_HOME when it is an absolute path, else ".cache" in the home
+// folder (HOME, or the user database's entry); nothing when no home folder is known.
+std::optional<std::string> user_cache_directory();
+
+// This machine's host name; empty when the system gives none.
+std::string machine_name();
+
 }  // namespace vorn::platform

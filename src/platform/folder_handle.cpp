@@ -1,9 +1,11 @@
 #include "platform/folder_handle.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace vorn::platform {
@@ -88,6 +90,43 @@ bool FolderHandle::write_file(const std::string& name, std::string_view bytes) c
 
 bool FolderHandle::remove_file(const std::string& name) const {
   return ::unlinkat(fd_, name.c_str(), 0) == 0;
+}
+
+FolderHandle::LockAttempt FolderHandle::lock_file(const std::string& name) const {
+  LockAttempt attempt;
+  // O_NONBLOCK: a FIFO put at the name must not hold the open; it is refused right after.
+  int fd = ::openat(fd_, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                    0600);
+  if (fd < 0) {
+    attempt.failure = std::strerror(errno);
+    return attempt;
+  }
+  struct stat entry {};
+  int locked = -1;
+  if (::fstat(fd, &entry) != 0) {
+    attempt.failure = std::strerror(errno);
+  } else if (!S_ISREG(entry.st_mode)) {
+    attempt.failure = "it is not a regular file";
+  } else {
+    do locked = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      attempt.held_elsewhere = errno == EWOULDBLOCK;
+      attempt.failure = std::strerror(errno);
+    }
+  }
+  if (locked != 0) {
+    ::close(fd);
+    return attempt;
+  }
+  attempt.lock.emplace(fd);
+  return attempt;
+}
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace vorn::platform

@@ -35,10 +35,35 @@ class FolderHandle {
   // Removes the named entry itself (a link, not its target; never a folder); false on failure.
   bool remove_file(const std::string& name) const;
 
+  struct LockAttempt;
+  // Takes an exclusive lock on the named regular file, made (mode 0600) when missing, without
+  // waiting. The lock lasts while the attempt's lock is kept; the kernel drops it when the process
+  // ends, however it ends. Programs started later do not inherit it.
+  LockAttempt lock_file(const std::string& name) const;
+
  private:
   FolderHandle(int fd, const struct stat& status) : fd_(fd), status_(status) {}
   int fd_;
   struct stat status_;
+};
+
+// A lock taken on a file: the open descriptor that holds it.
+class FileLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {}
+  FileLock(FileLock&& other) noexcept;
+  FileLock& operator=(FileLock&&) = delete;
+  FileLock(const FileLock&) = delete;
+  ~FileLock();
+
+ private:
+  int fd_;
+};
+
+struct FolderHandle::LockAttempt {
+  std::optional<FileLock> lock;
+  bool held_elsewhere = false;  // another open of the file holds the lock
+  std::string failure;          // without a lock: why, in the system's words
 };
 
 struct FolderHandle::Opening {

@@ -208,6 +208,18 @@ big_windows() {
   done | sort -n -k2 || true
 }
 
+# tray_icons CLASS: the program's XEmbed icons shown in the panel's tray (viewable windows of the
+# class no larger than a tray icon), one id a line.
+tray_icons() {
+  local w iw ih
+  for w in $(xdotool search --class "$1" 2>/dev/null); do
+    read -r _ _ iw ih <<<"$(window_geometry "$w")"
+    if [ "${iw:-0}" -le 64 ] && [ "${iw:-0}" -ge 8 ] && [ "${ih:-0}" -le 64 ] && xwininfo -id "$w" 2>/dev/null | grep -q IsViewable; then
+      echo "$w"
+    fi
+  done
+}
+
 # strip_window: the id of vorn's strip once one is shown. A listing that meets a window going away
 # stops with an X error and lists nothing: it is asked again.
 strip_window() {
