@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A strip the window manager hid comes back (openbox and tint2): after "show desktop" and a window
+# activated (which ends that mode but leaves windows without a taskbar entry hidden), after being
+# minimized, and with its states after a client unmapped and mapped it again; while the user
+# shows the desktop it stays hidden with every other window, and the mode stays on. A hover card
+# goes when the pointer leaves its pet.
+source "$(dirname "$0")/lib.sh"
+VORN="$E2E_BUILD/src/vorn"
+if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+
+start_xvfb
+start_desktop
+start_typing_witness
+typist="$E2E_TYPING_WINDOW"
+xdotool mousemove 10 500
+remember_desktop
+export VORN_MARKER_DIR="$E2E_TMP/marker"
+mkdir -p "$VORN_MARKER_DIR"
+write_agent "$VORN_MARKER_DIR" one chat "" hidden-pet "https://github.com/vorn-desk/vorn" "" wait
+"$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
+E2E_PIDS+=($!)
+strip="$(strip_window)" || fail "the strip window shown"
+shown() { xwininfo -id "$strip" 2>/dev/null | grep -q IsViewable; }
+pet_drawn() { [ "$(count_changed "$shot" 900 960 120 90)" -gt 200 ]; }
+desktop_flag() { xprop -root _NET_SHOWING_DESKTOP | sed -n 's/.*= //p'; }
+states() { xprop -id "$strip" _NET_WM_STATE _NET_WM_DESKTOP; }
+all_states() {
+  local s; s="$(states)"
+  for want in _NET_WM_STATE_ABOVE _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER 4294967295; do
+    grep -q "$want" <<<"$s" || return 1
+  done
+}
+check "the strip is shown with every state" eventually 10 'shown && all_states'
+check "the pet is drawn" screenshot_until 20 hidden-start pet_drawn
+
+echo "--- show desktop"
+wmctrl -k on
+check "show desktop hides the strip with the terminal" eventually 3 '! shown'
+sleep 2.5
+check "the strip stays hidden while the desktop is shown" sh -c '! xwininfo -id '"$strip"' | grep -q IsViewable'
+check "and so does the terminal: the mode stays on" sh -c "xwininfo -id $typist | grep -q IsUnMapped && [ \"\$(xprop -root _NET_SHOWING_DESKTOP | sed -n 's/.*= //p')\" = 1 ]"
+wmctrl -i -a "$typist"
+check "activating a window ends the mode" eventually 3 '[ "$(desktop_flag)" = 0 ]'
+check "and the strip comes back" eventually 4 'shown && all_states'
+check "with its pet" screenshot_until 5 hidden-after-desktop pet_drawn
+check "the strip is not made active" test "$(active_window)" = "$typist"
+
+echo "--- minimized"
+xdotool windowminimize "$strip"
+eventually 2 '! shown' || true
+check "a minimized strip comes back" eventually 4 'shown && all_states'
+check "the terminal stays active" test "$(active_window)" = "$typist"
+
+echo "--- unmapped and mapped again by another program"
+xdotool windowunmap "$strip"; sleep 0.3; xdotool windowmap "$strip"
+check "the strip gets its states back" eventually 4 'shown && all_states'
+check "with its pet" screenshot_until 5 hidden-remapped pet_drawn
+
+echo "--- hover card"
+check_card_goes openbox 1050
+xdotool type --delay 20 vorn
+check "typing reaches the terminal all along" eventually 3 '[ "$(typed)" = vorn ]'
+
+e2e_finish
