@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# A strip the window manager hid comes back (openbox and tint2): after "show desktop" and a window
-# activated (which ends that mode but leaves windows without a taskbar entry hidden), after being
-# minimized, and with its states after a client unmapped and mapped it again; while the user
-# shows the desktop it stays hidden with every other window, and the mode stays on. A hover card
-# goes when the pointer leaves its pet.
+# A strip the window manager hid comes back (openbox and tint2): with its states after a client
+# unmapped and mapped it again (openbox drops them), after "show desktop" and a window activated
+# (which ends that mode but leaves windows without a taskbar entry hidden), and after being
+# minimized; while the user shows the desktop it stays hidden with every other window, and the
+# mode stays on. A hover card goes when the pointer leaves its pet.
 source "$(dirname "$0")/lib.sh"
 VORN="$E2E_BUILD/src/vorn"
 if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
@@ -33,6 +33,11 @@ all_states() {
 check "the strip is shown with every state" eventually 10 'shown && all_states'
 check "the pet is drawn" screenshot_until 20 hidden-start pet_drawn
 
+echo "--- unmapped and mapped again by another program"
+xdotool windowunmap "$strip"; sleep 0.3; xdotool windowmap "$strip"
+check "the strip gets its states back" eventually 4 'shown && all_states'
+check "with its pet" screenshot_until 5 hidden-remapped pet_drawn
+
 echo "--- show desktop"
 wmctrl -k on
 check "show desktop hides the strip with the terminal" eventually 3 '! shown'
@@ -50,11 +55,6 @@ xdotool windowminimize "$strip"
 eventually 2 '! shown' || true
 check "a minimized strip comes back" eventually 4 'shown && all_states'
 check "the terminal stays active" test "$(active_window)" = "$typist"
-
-echo "--- unmapped and mapped again by another program"
-xdotool windowunmap "$strip"; sleep 0.3; xdotool windowmap "$strip"
-check "the strip gets its states back" eventually 4 'shown && all_states'
-check "with its pet" screenshot_until 5 hidden-remapped pet_drawn
 
 echo "--- hover card"
 check_card_goes openbox 1050
