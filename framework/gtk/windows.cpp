@@ -306,10 +306,12 @@ std::vector<Monitor> list_monitors(const HostHandle& host) {
       gdk_monitor_get_geometry(monitor, &geometry);
       gdk_monitor_get_workarea(monitor, &known);
       if (known.width <= 0 || known.height <= 0) known = geometry;
-      // GDK's work area (the primary monitor's from the window manager) narrowed by the struts of
-      // the bars docked on this monitor, which GDK does not apply to the others.
-      PixelRect bars = strut_work_area(display, struts, PixelRect{geometry.x * scale, geometry.y * scale,
-                                                          geometry.width * scale, geometry.height * scale});
+      // GDK's work area (the primary monitor's from the window manager, the whole monitor where
+      // it publishes none) narrowed by the struts of the bars on this monitor, which GDK does not
+      // apply to the other monitors, nor where the bars are nobody's clients (i3, awesome).
+      PixelRect bars = strut_work_area(display, struts,
+                                       PixelRect{geometry.x * scale, geometry.y * scale, geometry.width * scale,
+                                                 geometry.height * scale});
       const int left = std::max(known.x * scale, bars.x), top = std::max(known.y * scale, bars.y);
       const int right = std::min((known.x + known.width) * scale, bars.x + bars.width);
       const int bottom = std::min((known.y + known.height) * scale, bars.y + bars.height);
@@ -448,8 +450,9 @@ Status set_pass_through(const HostHandle& host, const Window& window, bool ignor
 
 Result<bool> restore_window_shown(const HostHandle& host, const Window& window) {
   return on_live_window<bool>(host, window, [](WebWindow& entry, int) {
-    // The user's "show desktop" hides the strip with every other window; asking for it back then
-    // would end that mode on some window managers. What was taken is asked for once it ends.
+    // The user's "show desktop" hides the strip with every other window, and it stays hidden with
+    // them (openbox ignores a request to show it then, icewm would show it alone over the desktop
+    // the user asked to see). What was taken is asked for once the mode ends or a window is back.
     if (!gtk_widget_get_realized(entry.window) || desktop_shown(gtk_widget_get_display(entry.window))) return false;
     const Taken taken = taken_from(entry.wanted, read_shown_state(entry.window));
     if (!taken.any() || !entry.pacing.ask_now(RestorePacing::Clock::now())) return false;
