@@ -492,3 +492,31 @@ check_card_goes() {
   for i in $(seq 1 30); do xdotool mousemove $((962 + i * 10)) $((bottom - 42 - i * 12)); sleep 0.012; done
   check "$1: the card goes when the pointer leaves" eventually 1 "[ \"\$(card_pixels $bottom)\" -lt 50 ]"
 }
+
+# start_vorn_with_pet PROJECT [ASK]: $VORN on a marker folder of one waiting agent (standing still,
+# centred at 960), asking for permission when ASK is given; sets $strip once the strip is shown.
+start_vorn_with_pet() {
+  export VORN_MARKER_DIR="$E2E_TMP/marker"
+  mkdir -p "$VORN_MARKER_DIR"
+  write_agent "$VORN_MARKER_DIR" one chat "" "$1" "https://github.com/vorn-desk/vorn" "" wait "${2:-}"
+  "$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
+  E2E_PIDS+=($!)
+  strip="$(strip_window)" || fail "the strip window shown"
+}
+
+# Whether vorn's strip is shown (mapped, and its frame too), and the root's "show desktop" flag.
+strip_shown() { xwininfo -id "$strip" 2>/dev/null | grep -q IsViewable; }
+desktop_flag() { xprop -root _NET_SHOWING_DESKTOP | sed -n 's/.*= //p'; }
+
+# click_allow NAME: clicks the Allow button on screen, the pointer moved there as a hand moves it,
+# and checks that the pet's agent gets the answer.
+click_allow() {
+  local ax ay i
+  screenshot_until 10 "$1" '[ -n "$(colour_box "$shot" "#38B359")" ]' || true
+  read -r ax ay _ _ <<<"$(colour_box "$shot" '#38B359')"
+  if [ -z "${ax:-}" ]; then fail "$1: Allow found on screen"; return 0; fi
+  for i in $(seq 10 -1 0); do xdotool mousemove "$((ax - i * 8))" "$((ay - i * 8))"; sleep 0.012; done
+  eventually 5 'takes_mouse "$strip"' || true
+  xdotool click 1
+  check "$1: Allow answers" eventually 5 '[ "$(cat "$VORN_MARKER_DIR/one.ans" 2>/dev/null)" = allow ]'
+}

@@ -17,12 +17,7 @@ typist="$E2E_TYPING_WINDOW"
 check "the terminal is the active window" eventually 5 '[ "$(active_window)" = "$typist" ]'
 remember_desktop
 
-export VORN_MARKER_DIR="$E2E_TMP/marker"
-mkdir -p "$VORN_MARKER_DIR"
-write_agent "$VORN_MARKER_DIR" one chat "" awesome-pet "https://github.com/vorn-desk/vorn" "" wait
-"$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
-E2E_PIDS+=($!)
-strip="$(strip_window)" || fail "the strip window shown"
+start_vorn_with_pet awesome-pet
 
 echo "--- work area and border"
 check "the strip covers the monitor less the wibar" eventually 5 'strip_at "0 $bar 1920 $((1080 - bar))"'
@@ -35,16 +30,7 @@ check "mapping the strip leaves the terminal active" test "$(active_window)" = "
 check_card_goes awesome 1080
 check "the pointer on the pet leaves the terminal active" test "$(active_window)" = "$typist"
 printf 'Bash\nls' >"$VORN_MARKER_DIR/one.ask"
-screenshot_until 10 awesome-ask '[ -n "$(colour_box "$shot" "#38B359")" ]' || true
-read -r ax ay _ _ <<<"$(colour_box "$shot" '#38B359')"
-if [ -n "${ax:-}" ]; then
-  xdotool mousemove "$ax" "$ay"
-  eventually 5 'takes_mouse "$strip"' || true
-  xdotool click 1
-  check "Allow answers" eventually 5 '[ "$(cat "$VORN_MARKER_DIR/one.ans" 2>/dev/null)" = allow ]'
-else
-  fail "Allow found on screen"
-fi
+click_allow awesome-ask
 check "clicking Allow leaves the terminal active" test "$(active_window)" = "$typist"
 xdotool type --delay 20 vorn
 check "typing reaches the terminal" eventually 3 '[ "$(typed)" = vorn ]'

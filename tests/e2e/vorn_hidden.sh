@@ -14,15 +14,8 @@ start_typing_witness
 typist="$E2E_TYPING_WINDOW"
 xdotool mousemove 10 500
 remember_desktop
-export VORN_MARKER_DIR="$E2E_TMP/marker"
-mkdir -p "$VORN_MARKER_DIR"
-write_agent "$VORN_MARKER_DIR" one chat "" hidden-pet "https://github.com/vorn-desk/vorn" "" wait
-"$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
-E2E_PIDS+=($!)
-strip="$(strip_window)" || fail "the strip window shown"
-shown() { xwininfo -id "$strip" 2>/dev/null | grep -q IsViewable; }
+start_vorn_with_pet hidden-pet
 pet_drawn() { [ "$(count_changed "$shot" 900 960 120 90)" -gt 200 ]; }
-desktop_flag() { xprop -root _NET_SHOWING_DESKTOP | sed -n 's/.*= //p'; }
 states() { xprop -id "$strip" _NET_WM_STATE _NET_WM_DESKTOP; }
 all_states() {
   local s; s="$(states)"
@@ -30,30 +23,30 @@ all_states() {
     grep -q "$want" <<<"$s" || return 1
   done
 }
-check "the strip is shown with every state" eventually 10 'shown && all_states'
+check "the strip is shown with every state" eventually 10 'strip_shown && all_states'
 check "the pet is drawn" screenshot_until 20 hidden-start pet_drawn
 
 echo "--- unmapped and mapped again by another program"
 xdotool windowunmap "$strip"; sleep 0.3; xdotool windowmap "$strip"
-check "the strip gets its states back" eventually 4 'shown && all_states'
+check "the strip gets its states back" eventually 4 'strip_shown && all_states'
 check "with its pet" screenshot_until 5 hidden-remapped pet_drawn
 
 echo "--- show desktop"
 wmctrl -k on
-check "show desktop hides the strip with the terminal" eventually 3 '! shown'
+check "show desktop hides the strip with the terminal" eventually 3 '! strip_shown'
 sleep 2.5
-check "the strip stays hidden while the desktop is shown" sh -c '! xwininfo -id '"$strip"' | grep -q IsViewable'
-check "and so does the terminal: the mode stays on" sh -c "xwininfo -id $typist | grep -q IsUnMapped && [ \"\$(xprop -root _NET_SHOWING_DESKTOP | sed -n 's/.*= //p')\" = 1 ]"
+check "the strip stays hidden while the desktop is shown" eval '! strip_shown'
+check "and so does the terminal: the mode stays on" eval 'xwininfo -id "$typist" | grep -q IsUnMapped && [ "$(desktop_flag)" = 1 ]'
 wmctrl -i -a "$typist"
 check "activating a window ends the mode" eventually 3 '[ "$(desktop_flag)" = 0 ]'
-check "and the strip comes back" eventually 4 'shown && all_states'
+check "and the strip comes back" eventually 4 'strip_shown && all_states'
 check "with its pet" screenshot_until 5 hidden-after-desktop pet_drawn
 check "the strip is not made active" test "$(active_window)" = "$typist"
 
 echo "--- minimized"
 xdotool windowminimize "$strip"
-eventually 2 '! shown' || true
-check "a minimized strip comes back" eventually 4 'shown && all_states'
+eventually 2 '! strip_shown' || true
+check "a minimized strip comes back" eventually 4 'strip_shown && all_states'
 check "the terminal stays active" test "$(active_window)" = "$typist"
 
 echo "--- hover card"

@@ -19,12 +19,7 @@ typist="$E2E_TYPING_WINDOW"
 check "the floating terminal is the active window" eventually 5 '[ "$(active_window)" = "$typist" ]'
 remember_desktop
 
-export VORN_MARKER_DIR="$E2E_TMP/marker"
-mkdir -p "$VORN_MARKER_DIR"
-write_agent "$VORN_MARKER_DIR" one chat "" i3-pet "https://github.com/vorn-desk/vorn" "" wait $'Bash\nls'
-"$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
-E2E_PIDS+=($!)
-strip="$(strip_window)" || fail "the strip window shown"
+start_vorn_with_pet i3-pet $'Bash\nls'
 
 echo "--- work area"
 check "the strip covers the monitor less i3bar" eventually 5 "strip_at '0 0 1920 $((1080 - bar))'"
@@ -36,13 +31,7 @@ check "and follows the bar back" eventually 5 "strip_at '0 0 1920 $((1080 - bar)
 echo "--- stacking over a floating window"
 allow_over_float() { local x; read -r x _ <<<"$(colour_box "$shot" '#38B359')"; [ -n "$x" ]; }
 check "Allow is drawn over the floating terminal" screenshot_until 8 i3-float allow_over_float
-read -r ax ay _ _ <<<"$(colour_box "$shot" '#38B359')"
-if [ -n "${ax:-}" ]; then
-  xdotool mousemove "$ax" "$ay"
-  eventually 5 'takes_mouse "$strip"' || true
-  xdotool click 1
-  check "Allow over the floating terminal answers" eventually 5 '[ "$(cat "$VORN_MARKER_DIR/one.ans" 2>/dev/null)" = allow ]'
-fi
+click_allow i3-float-allow
 check "the floating terminal stays the active window" test "$(active_window)" = "$typist"
 xdotool type --delay 20 vorn
 check "typing reaches it" eventually 3 '[ "$(typed)" = vorn ]'

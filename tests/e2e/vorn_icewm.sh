@@ -14,23 +14,17 @@ start_typing_witness
 typist="$E2E_TYPING_WINDOW"
 xdotool mousemove 10 500
 remember_desktop
-export VORN_MARKER_DIR="$E2E_TMP/marker"
-mkdir -p "$VORN_MARKER_DIR"
-write_agent "$VORN_MARKER_DIR" one chat "" icewm-pet "https://github.com/vorn-desk/vorn" "" wait
-"$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
-E2E_PIDS+=($!)
-strip="$(strip_window)" || fail "the strip window shown"
-shown() { xwininfo -id "$strip" 2>/dev/null | grep -q IsViewable; }
+start_vorn_with_pet icewm-pet
 check "the strip covers the work area above the taskbar" eventually 5 "strip_at '0 0 1920 $bottom'"
 
 echo "--- show desktop"
 wmctrl -k on
-check "show desktop hides the strip" eventually 3 '! shown'
+check "show desktop hides the strip" eventually 3 '! strip_shown'
 sleep 2.5
-check "and it stays hidden while the desktop is shown" sh -c '! xwininfo -id '"$strip"' | grep -q IsViewable'
+check "and it stays hidden while the desktop is shown" eval '! strip_shown'
 wmctrl -i -a "$typist"
-check "a window activated brings the strip back" eventually 4 shown
-check "though icewm still flags the desktop as shown" sh -c '[ "$(xprop -root _NET_SHOWING_DESKTOP | sed -n "s/.*= //p")" = 1 ]'
+check "a window activated brings the strip back" eventually 4 strip_shown
+check "though icewm still flags the desktop as shown" eval '[ "$(desktop_flag)" = 1 ]'
 check "the strip is not made active" test "$(active_window)" = "$typist"
 screenshot icewm-back
 
