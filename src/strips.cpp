@@ -53,6 +53,9 @@ void sync_strips(const framework::HostHandle& host) {
       (void)framework::move_window(host, *window, monitor.work_position.x, monitor.work_position.y);
     if (needs_resize)
       (void)framework::resize_window(host, *window, monitor.work_size.width, monitor.work_size.height);
+    // Shown as built: what the window manager took since (the strip unmapped, minimized or hidden,
+    // its kept-above, every-workspace or no-taskbar state, a border) is asked for again.
+    (void)framework::restore_window_shown(host, *window);
   }
 
   // Close the surplus windows upward from the monitor count, stopping at the first gap.

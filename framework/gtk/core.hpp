@@ -23,6 +23,7 @@
 #include "framework/window.hpp"
 #include "shaped_frame.hpp"
 #include "window_directory.hpp"
+#include "wm_state.hpp"
 
 namespace framework {
 
@@ -32,8 +33,12 @@ struct WebWindow {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool ignore_mouse = false;
+  bool pointer_inside = false;  // the view's pointer, as its enter and leave reports tell
   bool transparent_view = false;
   bool all_workspaces = false;
+  bool takes_focus = true;
+  WantedShown wanted;     // what the settings asked of the window manager
+  RestorePacing pacing;   // when to ask for it again once taken
   // Set while the window is drawn opaque and shaped to what its page draws.
   std::unique_ptr<ShapedFrame> shaped;
   // Event name -> listener ids registered by the window's page.

@@ -13,7 +13,7 @@ struct Watch {
   bool started = false;
   bool changed = true;
   Atom work_area = None, current_desktop = None, client_list = None, strut = None, strut_partial = None;
-  std::unordered_set<Window> clients;  // clients asked for property changes
+  std::unordered_set<Window> watched;  // windows of other programs asked for property changes
 };
 
 Watch& watch() {
@@ -30,7 +30,12 @@ GdkFilterReturn on_x_event(GdkXEvent* native, GdkEvent*, gpointer) {
         atom == w.strut_partial)
       w.changed = true;
   } else if (event->type == DestroyNotify) {
-    w.clients.erase(event->xdestroywindow.window);  // a recycled id is asked again
+    w.watched.erase(event->xdestroywindow.window);  // a recycled id is asked again
+    w.changed = true;
+  } else if (event->type == MapNotify || event->type == UnmapNotify || event->type == ReparentNotify) {
+    // A bar that no window manager lists (i3's, awesome's) shows and goes as a child of the root,
+    // or as a watched window inside its frame.
+    w.changed = true;
   }
   return GDK_FILTER_CONTINUE;
 }
@@ -50,11 +55,12 @@ void start(GdkDisplay* display) {
   w.client_list = XInternAtom(x, "_NET_CLIENT_LIST", False);
   w.strut = XInternAtom(x, "_NET_WM_STRUT", False);
   w.strut_partial = XInternAtom(x, "_NET_WM_STRUT_PARTIAL", False);
-  // The root's properties are the window manager's; add to whatever GDK already selected there.
+  // The root's properties are the window manager's, its children the top-level windows; add to
+  // whatever GDK already selected there.
   Window root = DefaultRootWindow(x);
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(x, root, &attributes) != 0)
-    XSelectInput(x, root, attributes.your_event_mask | PropertyChangeMask);
+    XSelectInput(x, root, attributes.your_event_mask | PropertyChangeMask | SubstructureNotifyMask);
   gdk_window_add_filter(nullptr, on_x_event, nullptr);
 }
 
@@ -68,11 +74,19 @@ bool monitors_may_have_changed(GdkDisplay* display) {
   return changed;
 }
 
-void watch_client_struts(GdkDisplay* display, unsigned long client) {
-  if (!GDK_IS_X11_DISPLAY(display) || gdk_x11_window_lookup_for_display(display, client) != nullptr) return;
-  if (!watch().clients.insert(client).second) return;
-  // Property and destruction reports; the client is another program's, so no mask of ours is lost.
-  XSelectInput(GDK_DISPLAY_XDISPLAY(display), client, PropertyChangeMask | StructureNotifyMask);
+bool own_window(GdkDisplay* display, unsigned long window) {
+  GdkWindow* known = gdk_x11_window_lookup_for_display(display, window);
+  return known != nullptr && gdk_window_get_window_type(known) != GDK_WINDOW_FOREIGN;
+}
+
+void watch_strut_window(GdkDisplay* display, unsigned long window) {
+  if (!GDK_IS_X11_DISPLAY(display) || own_window(display, window)) return;
+  if (!watch().watched.insert(window).second) return;
+  // Property and destruction reports, added to what this connection asked of the window before.
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(x, window, &attributes) == 0) return;
+  XSelectInput(x, window, attributes.your_event_mask | PropertyChangeMask | StructureNotifyMask);
 }
 
 }  // namespace framework

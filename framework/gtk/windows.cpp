@@ -2,10 +2,12 @@
 #include <cmath>
 
 #include "core.hpp"
+#include "focus_return.hpp"
 #include "gl_renderer.hpp"
 #include "monitor_watch.hpp"
 #include "own_pointer_query.hpp"
 #include "shaped_frame.hpp"
+#include "view_crossing.hpp"
 #include "work_area.hpp"
 
 namespace framework {
@@ -111,9 +113,18 @@ gboolean on_window_mapped(GtkWidget*, GdkEvent*, gpointer data) {
     apply_input_shape(*entry);
     // Window managers may drop the sticky state when a window is mapped again.
     if (entry->all_workspaces) gtk_window_stick(GTK_WINDOW(entry->window));
+    // A window manager that draws a border round every window it maps (awesome) takes it off
+    // again when asked; the strip sync asks too, should it come back later.
+    if (entry->wanted.borderless && !read_shown_state(entry->window).borderless) {
+      Taken border;
+      border.border = true;
+      ask_again(entry->window, border);
+    }
   }
   return FALSE;
 }
+
+void drop_take_focus_on_realize(GtkWidget* window, gpointer) { drop_take_focus(window); }
 
 // A move, a resize or a new frame reaches the window as a configure event, a frame that changes
 // around an unmoved window as a change of its frame-extents property; an unmapped window's
@@ -203,6 +214,8 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   entry->label = settings.label;
   entry->window = window;
   entry->all_workspaces = settings.all_workspaces;
+  entry->wanted = WantedShown{settings.always_on_top, settings.all_workspaces, settings.skip_taskbar,
+                              !settings.decorations};
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   // Later views share the first view's web process (one process for every strip).
@@ -234,6 +247,7 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   core.windows.emplace(stored.id, std::move(entry));
   core.directory.add(stored.id, stored.label);
   attach_page_channel(core, stored, content);
+  watch_view_crossings(core, stored);
 
   g_signal_connect_data(window, "map-event", G_CALLBACK(on_window_mapped),
                         new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
@@ -248,6 +262,11 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
                           free_signals, GConnectFlags(0));
     g_signal_connect_data(window, "realize", G_CALLBACK(on_window_realized), new WindowSignals{&core, stored.id},
                           free_signals, G_CONNECT_AFTER);
+  }
+  if (!settings.focused) {
+    stored.takes_focus = false;
+    g_signal_connect(window, "realize", G_CALLBACK(drop_take_focus_on_realize), nullptr);
+    return_focus_from_unfocused_windows(core);
   }
   g_signal_connect_data(window, "destroy", G_CALLBACK(on_window_destroyed),
                         new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
@@ -270,6 +289,7 @@ std::vector<Monitor> list_monitors(const HostHandle& host) {
     monitors.clear();
     const int count = gdk_display_get_n_monitors(display);
     monitors.reserve(count);
+    const std::vector<Strut> struts = read_struts(display);
     // GDK lists the primary monitor first when it starts but keeps its order when the primary
     // changes later: put the primary first ourselves, the others in GDK's order.
     std::vector<GdkMonitor*> order;
@@ -286,10 +306,12 @@ std::vector<Monitor> list_monitors(const HostHandle& host) {
       gdk_monitor_get_geometry(monitor, &geometry);
       gdk_monitor_get_workarea(monitor, &known);
       if (known.width <= 0 || known.height <= 0) known = geometry;
-      // GDK's work area (the primary monitor's from the window manager) narrowed by the struts of
-      // the bars docked on this monitor, which GDK does not apply to the others.
-      PixelRect bars = strut_work_area(display, PixelRect{geometry.x * scale, geometry.y * scale,
-                                                          geometry.width * scale, geometry.height * scale});
+      // GDK's work area (the primary monitor's from the window manager, the whole monitor where
+      // it publishes none) narrowed by the struts of the bars on this monitor, which GDK does not
+      // apply to the other monitors, nor where the bars are nobody's clients (i3, awesome).
+      PixelRect bars = strut_work_area(display, struts,
+                                       PixelRect{geometry.x * scale, geometry.y * scale, geometry.width * scale,
+                                                 geometry.height * scale});
       const int left = std::max(known.x * scale, bars.x), top = std::max(known.y * scale, bars.y);
       const int right = std::min((known.x + known.width) * scale, bars.x + bars.width);
       const int bottom = std::min((known.y + known.height) * scale, bars.y + bars.height);
@@ -422,6 +444,20 @@ Status set_pass_through(const HostHandle& host, const Window& window, bool ignor
     if (entry == nullptr) return;
     entry->ignore_mouse = ignore_mouse;
     apply_input_shape(*entry);
+    if (ignore_mouse) pointer_left_view(*entry);
+  });
+}
+
+Result<bool> restore_window_shown(const HostHandle& host, const Window& window) {
+  return on_live_window<bool>(host, window, [](WebWindow& entry, int) {
+    // The user's "show desktop" hides the strip with every other window, and it stays hidden with
+    // them (openbox ignores a request to show it then, icewm would show it alone over the desktop
+    // the user asked to see). What was taken is asked for once the mode ends or a window is back.
+    if (!gtk_widget_get_realized(entry.window) || desktop_shown(gtk_widget_get_display(entry.window))) return false;
+    const Taken taken = taken_from(entry.wanted, read_shown_state(entry.window));
+    if (!taken.any() || !entry.pacing.ask_now(RestorePacing::Clock::now())) return false;
+    ask_again(entry.window, taken);
+    return true;
   });
 }
 

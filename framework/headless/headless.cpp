@@ -226,6 +226,10 @@ Result<Window> build_web_window(const HostHandle& host, const WindowSettings& se
         window.settings = settings;
         window.position = settings.position;
         window.size = settings.inner_size;
+        window.above = settings.always_on_top;
+        window.sticky = settings.all_workspaces;
+        window.skip_taskbar = settings.skip_taskbar;
+        window.borderless = !settings.decorations;
         for (const auto& monitor : w.monitors) {
           if (monitor.work_position == settings.position) {
             window.scale_factor = monitor.scale_factor;
@@ -329,6 +333,25 @@ Status close_web_window(const HostHandle& host, const Window& window) {
         return {};
       },
       Error{"the event loop is gone"});
+}
+
+Result<bool> restore_window_shown(const HostHandle& host, const Window& window) {
+  AppCore& core = core_of(host);
+  return on_fake_window<bool>(host, window, [&core](headless::FakeWindow& fake) -> Result<bool> {
+    if (fake.fail_restore) return Error{"the window manager cannot be asked"};
+    const WindowSettings& wanted = fake.settings;
+    const bool taken = !fake.shown || (wanted.always_on_top && !fake.above) ||
+                       (wanted.all_workspaces && !fake.sticky) || (wanted.skip_taskbar && !fake.skip_taskbar) ||
+                       (!wanted.decorations && !fake.borderless);
+    if (!taken || core.world.desktop_shown) return false;
+    fake.shown = true;
+    fake.above = fake.above || wanted.always_on_top;
+    fake.sticky = fake.sticky || wanted.all_workspaces;
+    fake.skip_taskbar = fake.skip_taskbar || wanted.skip_taskbar;
+    fake.borderless = fake.borderless || !wanted.decorations;
+    ++fake.restores;
+    return true;
+  });
 }
 
 Status set_pass_through(const HostHandle& host, const Window& window, bool ignore_mouse) {

@@ -413,3 +413,122 @@ count_changed() {
   convert "$E2E_TMP/desktop.png" "$1" -crop "$4x$5+$2+$3" +repage -compose difference -composite \
     -colorspace gray -threshold 4% -format '%[fx:round(mean*w*h)]' info:
 }
+
+# ---- Other window managers and panels, as Debian ships them, for the desktop cases of each.
+
+# struts_shown: "WINDOW LEFT RIGHT TOP BOTTOM" of every mapped window among the root's children
+# and their children that reserves an edge (_NET_WM_STRUT_PARTIAL), whether or not a window
+# manager lists it among its clients.
+struts_shown() {
+  local top child
+  for top in $(xwininfo -root -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+    for child in "$top" $(xwininfo -id "$top" -children 2>/dev/null | awk '$1 ~ /^0x/ {print $1}'); do
+      xwininfo -id "$child" 2>/dev/null | grep -q IsViewable || continue
+      xprop -id "$child" _NET_WM_STRUT_PARTIAL 2>/dev/null | sed -n 's/.*= \([0-9]*\), \([0-9]*\), \([0-9]*\), \([0-9]*\),.*/\1 \2 \3 \4/p' |
+        awk -v w="$child" '$1 + $2 + $3 + $4 > 0 {print w, $0}'
+    done
+  done
+  return 0
+}
+bars_shown() { [ -n "$(struts_shown)" ]; }
+
+# start_awesome: awesome with Debian's default configuration: a wibar along the top, which is no
+# client of the window manager, and no _NET_WORKAREA.
+start_awesome() {
+  mkdir -p "$E2E_TMP/config"
+  XDG_CONFIG_HOME="$E2E_TMP/config" HOME="$E2E_TMP" awesome >"$E2E_TMP/awesome.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
+  wait_for 10 bars_shown || true
+}
+
+# start_i3: i3 with an i3bar along the bottom (its strut on the bar's own window in an i3 frame,
+# no _NET_WORKAREA); windows titled "float" float.
+start_i3() {
+  cat >"$E2E_TMP/i3.conf" <<'CONF'
+# i3 config file (v4)
+font pango:monospace 8
+for_window [title="^float$"] floating enable
+bar {
+  position bottom
+}
+CONF
+  HOME="$E2E_TMP" i3 -c "$E2E_TMP/i3.conf" >"$E2E_TMP/i3.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
+  wait_for 10 bars_shown || true
+}
+
+# start_icewm: icewm with its own taskbar along the bottom.
+start_icewm() {
+  HOME="$E2E_TMP" icewm >"$E2E_TMP/icewm.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
+  wait_for 10 sh -c 'xprop -root _NET_WORKAREA | grep -q CARDINAL'
+}
+
+# start_typing_witness [TITLE [GEOMETRY]]: a terminal that the window manager focuses, whose
+# keystrokes land in $E2E_TMP/typed.
+start_typing_witness() {
+  xterm -title "${1:-typing}" -geometry "${2:-80x20+100+100}" -e sh -c "stty -icanon; cat > '$E2E_TMP/typed'" \
+    >>"$E2E_TMP/xterm.log" 2>&1 &
+  E2E_PIDS+=($!)
+  wait_for 10 sh -c "xdotool search --onlyvisible --name '^${1:-typing}\$'"
+  E2E_TYPING_WINDOW="$(window_named "${1:-typing}")"
+}
+typed() { cat "$E2E_TMP/typed" 2>/dev/null; }
+
+# The window the window manager calls active (_NET_ACTIVE_WINDOW), as a decimal id.
+active_window() { printf '%d\n' "$(xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')" 2>/dev/null; }
+
+# card_pixels BOTTOM: how many pixels of the hover card's place differ from the remembered desktop,
+# above the one pet of a strip whose bottom edge is at BOTTOM (the pet centred at 960).
+card_pixels() {
+  import -window root "$E2E_TMP/card.png"
+  count_changed "$E2E_TMP/card.png" 760 $(($1 - 200)) 400 100
+}
+
+# pet_pixels BOTTOM: the same for the pet itself.
+pet_pixels() {
+  import -window root "$E2E_TMP/pet.png"
+  count_changed "$E2E_TMP/pet.png" 910 $(($1 - 90)) 100 90
+}
+
+# check_card_goes NAME BOTTOM: hovering the pet shows its card; leaving it smoothly (30 steps of
+# 12 ms, as a hand moves) takes the card away within a second.
+check_card_goes() {
+  local bottom="$2" i
+  check "$1: the pet is drawn" eventually 15 "[ \"\$(pet_pixels $bottom)\" -gt 200 ]"
+  xdotool mousemove 960 $((bottom - 40)); sleep 0.1; xdotool mousemove 962 $((bottom - 42))
+  check "$1: hovering the pet shows its card" eventually 5 "[ \"\$(card_pixels $bottom)\" -gt 1000 ]"
+  for i in $(seq 1 30); do xdotool mousemove $((962 + i * 10)) $((bottom - 42 - i * 12)); sleep 0.012; done
+  check "$1: the card goes when the pointer leaves" eventually 1 "[ \"\$(card_pixels $bottom)\" -lt 50 ]"
+}
+
+# start_vorn_with_pet PROJECT [ASK]: $VORN on a marker folder of one waiting agent (standing still,
+# centred at 960), asking for permission when ASK is given; sets $strip once the strip is shown.
+start_vorn_with_pet() {
+  export VORN_MARKER_DIR="$E2E_TMP/marker"
+  mkdir -p "$VORN_MARKER_DIR"
+  write_agent "$VORN_MARKER_DIR" one chat "" "$1" "https://github.com/vorn-desk/vorn" "" wait "${2:-}"
+  "$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
+  E2E_PIDS+=($!)
+  strip="$(strip_window)" || fail "the strip window shown"
+}
+
+# Whether vorn's strip is shown (mapped, and its frame too), and the root's "show desktop" flag.
+strip_shown() { xwininfo -id "$strip" 2>/dev/null | grep -q IsViewable; }
+desktop_flag() { xprop -root _NET_SHOWING_DESKTOP | sed -n 's/.*= //p'; }
+
+# click_allow NAME: clicks the Allow button on screen, the pointer moved there as a hand moves it,
+# and checks that the pet's agent gets the answer.
+click_allow() {
+  local ax ay i
+  screenshot_until 10 "$1" '[ -n "$(colour_box "$shot" "#38B359")" ]' || true
+  read -r ax ay _ _ <<<"$(colour_box "$shot" '#38B359')"
+  if [ -z "${ax:-}" ]; then fail "$1: Allow found on screen"; return 0; fi
+  for i in $(seq 10 -1 0); do xdotool mousemove "$((ax - i * 8))" "$((ay - i * 8))"; sleep 0.012; done
+  eventually 5 'takes_mouse "$strip"' || true
+  xdotool click 1
+  check "$1: Allow answers" eventually 5 '[ "$(cat "$VORN_MARKER_DIR/one.ans" 2>/dev/null)" = allow ]'
+}

@@ -104,6 +104,46 @@ TEST_F(Strips, MovedOrClosedWindowsArePutBackAndUnreadableMeasuresCountAsMismatc
   EXPECT_EQ(labels(), (std::vector<std::string>{"strip0", "strip1"}));
 }
 
+TEST_F(Strips, WhatTheWindowManagerTookIsAskedForAgainByTheNextPass) {
+  world().monitors = {monitor(0, 0, 1920, 1050), monitor(1920, 0, 1920, 1080)};
+  sync();
+  EXPECT_EQ(world().windows.at("strip0").restores, 0) << "a new window is shown as built";
+  sync();
+  EXPECT_EQ(world().windows.at("strip0").restores, 0) << "a window shown as built is left alone";
+
+  // "Show desktop" and a window activated after it hid strip0; a client that unmapped strip1 and
+  // mapped it again took its states.
+  auto& hidden = world().windows.at("strip0");
+  hidden.shown = false;
+  auto& remapped = world().windows.at("strip1");
+  remapped.above = remapped.sticky = remapped.skip_taskbar = false;
+  remapped.borderless = false;  // and a window manager drew a border round it
+  sync();
+  EXPECT_TRUE(world().windows.at("strip0").shown);
+  const auto& back = world().windows.at("strip1");
+  EXPECT_TRUE(back.above && back.sticky && back.skip_taskbar && back.borderless);
+  EXPECT_EQ(world().windows.at("strip0").restores, 1);
+  EXPECT_EQ(world().windows.at("strip1").restores, 1);
+  EXPECT_EQ(world().windows.at("strip0").moves + world().windows.at("strip1").moves, 0);
+}
+
+TEST_F(Strips, WhileTheUserShowsTheDesktopNothingIsAskedAndAFailureIsDropped) {
+  world().monitors = {monitor(0, 0, 100, 100), monitor(100, 0, 100, 100)};
+  sync();
+  world().windows.at("strip0").shown = false;
+  world().desktop_shown = true;
+  sync();
+  EXPECT_FALSE(world().windows.at("strip0").shown) << "the user's show desktop stays";
+  world().desktop_shown = false;
+  world().windows.at("strip0").fail_restore = true;
+  world().windows.at("strip1").above = false;
+  sync();
+  EXPECT_TRUE(world().windows.at("strip1").above) << "the other windows are still handled";
+  world().windows.at("strip0").fail_restore = false;
+  sync();
+  EXPECT_TRUE(world().windows.at("strip0").shown);
+}
+
 TEST_F(Strips, AWindowMadeAgainStartsWithoutTheTargetsOfTheOneBefore) {
   world().monitors = {monitor(0, 0, 1920, 1080)};
   framework::headless::user_closes(app.host(), "strip1");

@@ -76,6 +76,13 @@ Status close_web_window(const HostHandle& host, const Window& window);
 // true: the window ignores the mouse; false: it takes it. Queued without waiting.
 Status set_pass_through(const HostHandle& host, const Window& window, bool ignore_mouse);
 
+// Puts back what the window manager took from a window after showing it: shows it again when it
+// was unmapped, minimized or hidden, and asks again for what its settings asked (kept above, on
+// every workspace, out of taskbars and pagers, no border) where the window manager supports it.
+// Never activates the window. While the user shows the desktop nothing is asked; a window manager
+// that takes the same again and again is asked less and less often. Answers whether it asked.
+Result<bool> restore_window_shown(const HostHandle& host, const Window& window);
+
 Result<CursorPosition> cursor_screen_position(const HostHandle& host);
 
 // The cursor against one window: what cursor_screen_position, window_outer_position and

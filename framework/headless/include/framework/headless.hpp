@@ -27,6 +27,14 @@ struct FakeWindow {
   std::vector<bool> pass_through_requests;  // every set_pass_through carried out, in order
   int moves = 0;
   int resizes = 0;
+  // What the window manager granted of the settings; a test takes them away as a window manager
+  // would, and restore_window_shown puts back what the settings asked.
+  bool shown = true;
+  bool above = false;
+  bool sticky = false;
+  bool skip_taskbar = false;  // and the pager
+  bool borderless = false;
+  int restores = 0;  // restore_window_shown calls that asked for something
   // Injected failures of the window's queries and changes.
   bool fail_position = false;
   bool fail_size = false;
@@ -35,6 +43,7 @@ struct FakeWindow {
   bool fail_resize = false;
   bool fail_close = false;
   bool fail_delivery = false;
+  bool fail_restore = false;
   std::map<std::string, int> page_listeners;  // event name -> number of listeners in the page
 };
 
@@ -61,6 +70,7 @@ struct MenuItemRecord {
 // Everything a test can see and set. Touch it only on the event-loop thread.
 struct World {
   std::vector<Monitor> monitors;
+  bool desktop_shown = false;  // the user shows the desktop: restore_window_shown asks nothing
   std::optional<CursorPosition> cursor;  // nothing: the cursor query fails
   std::map<std::string, FakeWindow> windows;
   std::vector<std::string> failing_builds;  // labels whose build_web_window fails
