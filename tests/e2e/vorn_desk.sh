@@ -38,7 +38,7 @@ check "its time advances every 4 s ($first $second $third)" test $((third - seco
 echo "--- strip window"
 check "one strip window" eventually 10 '[ -n "$(big_windows vorn)" ]'
 check "exactly on the work area above the panel" strip_at "0 0 1920 1050"
-strip="$(strip_window)"
+strip="$(strip_window)" || true
 state="$(xprop -id "$strip" _NET_WM_STATE)"
 check "kept above, no taskbar or pager entry" sh -c "echo '$state' | grep -q ABOVE && echo '$state' | grep -q SKIP_TASKBAR && echo '$state' | grep -q SKIP_PAGER"
 
@@ -159,6 +159,6 @@ VORN_DEBUG= "$VORN" >/dev/null 2>"$E2E_TMP/debug.err" &
 debug_pid=$!
 E2E_PIDS+=($debug_pid)
 check "one line per listing" wait_for 10 grep -qx "vorn: read_dir($VORN_MARKER_DIR) -> [0-9]* entries" "$E2E_TMP/debug.err"
-kill "$debug_pid"
+kill "$debug_pid" 2>/dev/null || true
 
 e2e_finish

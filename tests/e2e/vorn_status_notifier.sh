@@ -11,7 +11,7 @@ start_xvfb
 start_desktop  # an XEmbed tray too: the icon must choose the StatusNotifier host
 "$SNI" watch "$E2E_TMP/watcher.log" &
 E2E_PIDS+=($!)
-wait_for 10 grep -q watching "$E2E_TMP/watcher.log"
+check "a StatusNotifier watcher runs" wait_for 10 grep -q watching "$E2E_TMP/watcher.log"
 
 export VORN_MARKER_DIR="$E2E_TMP/marker"
 "$VORN" >/dev/null 2>"$E2E_TMP/vorn.err" &
