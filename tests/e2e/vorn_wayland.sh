@@ -2,9 +2,9 @@
 # The vorn program in Wayland sessions: headless weston and headless mutter, each with XWayland.
 # With WAYLAND_DISPLAY set it runs through XWayland (its strip window is an X window, no process
 # of it talks to the compositor) and draws its pets; with no X display it says so in one line and
-# exits 101. Where the compositor puts the strip and whether it keeps it above differ: weston's
-# X window manager places it itself and knows no keep-above, mutter honours both. Each compositor
-# is a part of its own: one that dies leaves the other's checks to run.
+# exits 101. Where the compositor puts the strip and whether it keeps it above differ: weston 10's
+# X window manager places it itself, weston knows no keep-above, mutter honours both. Each
+# compositor is a part of its own: one that dies leaves the other's checks to run.
 source "$(dirname "$0")/lib.sh"
 VORN="$E2E_BUILD/src/vorn"
 if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
@@ -76,6 +76,9 @@ CASES
   start_vorn
   check_pets_drawn vorn-weston
   check_wayland_untouched
+  # weston 14 dies when a window of the utility type is moved, as a strip off its work area is.
+  check "the strip has the normal window type" \
+    sh -c 'xprop -id "$1" _NET_WM_WINDOW_TYPE | grep -q "= _NET_WM_WINDOW_TYPE_NORMAL$"' _ "$strip"
   # weston does not keep the strip above, so a window to witness clicks would cover it: no clicks here.
   echo "  info weston placed the strip at $(big_windows vorn | cut -d' ' -f2-), state: $(xprop -id "$strip" _NET_WM_STATE 2>/dev/null | sed 's/.*= *//')"
   check "weston still runs" still_running "$E2E_WAYLAND_PID" "$E2E_TMP/weston.log"
