@@ -199,7 +199,8 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
     gtk_window_set_focus_on_map(gtk_window, FALSE);
     gtk_window_set_accept_focus(gtk_window, FALSE);
   }
-  if (!settings.decorations) gtk_window_set_type_hint(gtk_window, GDK_WINDOW_TYPE_HINT_UTILITY);
+  // The window keeps the normal window type: weston 14 dies when a window of the utility type is
+  // moved or resized, and a strip is moved back whenever it is off its work area.
   gtk_window_set_skip_taskbar_hint(gtk_window, settings.skip_taskbar);
   gtk_window_set_skip_pager_hint(gtk_window, settings.skip_taskbar);
   if (settings.all_workspaces) gtk_window_stick(gtk_window);

@@ -83,7 +83,7 @@ E2E_PIDS+=($messages_pid)
 check "self test finished" wait_for 20 seen messages "strip0 done"
 if grep -q "FAIL" "$E2E_TMP/messages.out"; then fail "self test: $(grep FAIL "$E2E_TMP/messages.out" | tr '\n' ';')"; else pass "self test checks"; fi
 check "no page socket" test "$(page_connections "$messages_pid")" = 0
-kill "$messages_pid"; wait "$messages_pid" 2>/dev/null || true
+kill "$messages_pid" 2>/dev/null || true; wait "$messages_pid" 2>/dev/null || true
 
 echo "--- web process crash"
 web="$(pgrep -P "$DEMO_PID" -f WebKitWebProcess | head -1 || true)"
@@ -142,7 +142,7 @@ exec 3>&-
 
 echo "--- exit code"
 start_demo code
-wait_for 20 seen code "strip0 done"
+check "the page is up" wait_for 20 seen code "strip0 done"
 echo "quit 7" >&3
 set +e; wait "$DEMO_PID"; status=$?; set -e
 check "ask_exit code is the exit status" test "$status" = 7

@@ -1,5 +1,6 @@
-# Shared pieces of the desktop tests: an X server (Xvfb, or Xorg with the dummy driver for two
-# monitors), openbox with a tint2 panel (work area and XEmbed tray), waiting, clicking, screenshots.
+# Shared pieces of the desktop tests: checks and their reports, tests in parts, an X server (Xvfb,
+# or Xorg with the dummy driver for two monitors), openbox with a tint2 panel (work area and XEmbed
+# tray), Wayland compositors, waiting, clicking, screenshots.
 # Source it from a test running under dbus-run-session.
 set -euo pipefail
 
@@ -14,36 +15,161 @@ convert() { /usr/bin/convert "$@"; }
 import() { /usr/bin/import "$@"; }
 export NO_AT_BRIDGE=1
 
+# Reporting. Every test ends with its summary or with a FAIL line that says where it stopped:
+# set -e, an error or a signal that ends it early is a failure of its own, never a silent end.
+# Notes (what a timed-out wait waited for) go to the test's own standard output, also from inside
+# a command substitution.
+set -E  # functions and subshells share the ERR trap that records where a test stopped
+exec {E2E_REPORT}>&1
+E2E_MAIN_PID=$BASHPID
+E2E_PASSES=0
+E2E_FAILURES=0
+E2E_PART=""      # the part of the test this shell runs (e2e_part), empty in the test itself
+E2E_STOPPED=""   # where and how the test stopped early, once it has
+E2E_ENDED=""     # set by e2e_finish
+
+pass() { echo "  ok   $*"; E2E_PASSES=$((E2E_PASSES + 1)); }
+fail() { echo "  FAIL $*"; E2E_FAILURES=$((E2E_FAILURES + 1)); }
+check() {  # check NAME COMMAND...: runs the command, reports ok or FAIL and, after a FAIL, its notes
+  local name="$1"; shift
+  local E2E_CHECKING=$BASHPID E2E_NOTES=() note
+  if "$@"; then pass "$name"; else fail "$name"; for note in "${E2E_NOTES[@]}"; do echo "       $note"; done; fi
+}
+# e2e_note TEXT: a detail of the check running (shown under it if it fails), else a line of its own.
+e2e_note() {
+  if [ "${E2E_CHECKING:-}" = "$BASHPID" ]; then E2E_NOTES+=("$1"); else echo "  info $1" >&"$E2E_REPORT"; fi
+}
+
+# The test's last line: how many checks failed, or that all passed. The test ends here when any
+# failed; in a part, the part ends (its checks count in the test's own summary).
+e2e_finish() {
+  E2E_ENDED=1
+  [ -z "$E2E_PART" ] || exit 0
+  e2e_summary || exit 1
+}
+e2e_summary() {  # false when a check failed
+  E2E_ENDED=1
+  if [ "$E2E_FAILURES" -gt 0 ]; then echo "$E2E_FAILURES of $((E2E_PASSES + E2E_FAILURES)) checks failed"; return 1; fi
+  echo "all $E2E_PASSES checks passed"
+}
+
+# Where a command that ends the test under set -e stands: file and line, the functions it is in
+# and their callers, and the line's text (a failed function call leaves no command of its own).
+e2e_record_stop() {
+  local status=$? line="$1" i=1 source text
+  [[ $- == *e* ]] || return 0  # under set +e a failed command is the test's to look at
+  # A wait that timed out stopped the test where it was called, not inside the wait.
+  while [[ ${FUNCNAME[i]} =~ ^(wait_for|eventually|e2e_poll)$ ]]; do line="${BASH_LINENO[i]}"; i=$((i + 1)); done
+  source="${BASH_SOURCE[i]}"
+  [ -r "$source" ] || source="$E2E_ROOT/tests/e2e/${source##*/}"
+  text="$(sed -n "${line}{s/^ *//;p}" "$source" 2>/dev/null)"
+  E2E_STOPPED="at ${source##*/}:$line"
+  for (( ; i < ${#FUNCNAME[@]} - 1; i++)); do
+    E2E_STOPPED+=" in ${FUNCNAME[i]}, called from ${BASH_SOURCE[i + 1]##*/}:${BASH_LINENO[i]}"
+  done
+  E2E_STOPPED+=" (${text:0:160}: status $status)"
+}
+e2e_signalled() { E2E_STOPPED="by SIG$1"; exit $((128 + $(kill -l "$1"))); }
+
+e2e_traps() {
+  trap 'e2e_record_stop "$LINENO"' ERR
+  trap e2e_cleanup EXIT
+  local signal
+  for signal in TERM INT HUP; do trap "e2e_signalled $signal" "$signal"; done
+}
+
+# The EXIT trap: a test or part that did not reach e2e_finish and ends with a failure says where
+# it stopped; a test that ends without e2e_finish still has its summary. Then the processes it
+# started end (a part's own, with the part), and the test's temporary folder goes.
 e2e_cleanup() {
-  local pid
+  local status=$? pid
+  trap - ERR
+  if [ -z "$E2E_ENDED" ]; then
+    if [ "$status" -ne 0 ]; then
+      fail "${E2E_PART:-the test} stopped ${E2E_STOPPED:-with status $status}: the checks after it${E2E_PART:+ in this part} were not run"
+    fi
+    if [ -z "$E2E_PART" ] && [ $((E2E_PASSES + E2E_FAILURES)) -gt 0 ]; then
+      e2e_summary || [ "$status" -ne 0 ] || status=1
+    fi
+  fi
   for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${E2E_PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
-  rm -rf "$E2E_TMP"
+  if [ -n "$E2E_PART" ]; then
+    echo "$E2E_PASSES $E2E_FAILURES" >"$E2E_TMP/part-counts.$BASHPID"
+    exit 0
+  fi
+  [ "$BASHPID" != "$E2E_MAIN_PID" ] || rm -rf "$E2E_TMP"
+  exit "$status"
 }
-trap e2e_cleanup EXIT
+e2e_traps
 
-E2E_FAILURES=0
-pass() { echo "  ok   $*"; }
-fail() { echo "  FAIL $*"; E2E_FAILURES=$((E2E_FAILURES + 1)); }
-check() {  # check NAME COMMAND...: runs the command, reports ok or FAIL
-  local name="$1"; shift
-  if "$@"; then pass "$name"; else fail "$name"; fi
-}
-e2e_finish() {
-  if [ "$E2E_FAILURES" -gt 0 ]; then echo "$E2E_FAILURES check(s) failed"; exit 1; fi
+# e2e_part NAME FUNCTION [ARGUMENTS...]: one part of a test (one compositor's checks, say) in a
+# shell of its own. The processes it starts end with it, and a part that stops early says so while
+# the test goes on with its next part; its checks count in the test's summary.
+e2e_part() {
+  local name="$1" pid passes failures; shift
+  (
+    E2E_PART="the $name part"
+    E2E_PIDS=()
+    E2E_PASSES=0
+    E2E_FAILURES=0
+    e2e_traps
+    "$@"
+  ) &
+  pid=$!
+  E2E_PIDS+=($pid)
+  wait "$pid" || true
+  if read -r passes failures <"$E2E_TMP/part-counts.$pid" 2>/dev/null; then
+    E2E_PASSES=$((E2E_PASSES + passes))
+    E2E_FAILURES=$((E2E_FAILURES + failures))
+  else
+    fail "the $name part ended without reporting its checks"
+  fi
 }
 
-# wait_for SECONDS COMMAND...: polls every 0.1 s until the command succeeds.
-wait_for() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    [ "$SECONDS" -ge "$deadline" ] && return 1
+# wait_for SECONDS COMMAND...: polls every 0.1 s until the command succeeds. A wait that times out
+# says what it waited for and what the command last wrote.
+wait_for() { local seconds="$1"; shift; e2e_poll "$seconds" "$*" "$@"; }
+
+# eventually SECONDS 'EXPRESSION': wait_for with a shell expression evaluated afresh each time; one
+# that times out shows the expression and its last evaluation with the words expanded.
+eventually() { e2e_poll "$1" "$2" e2e_traced "$2"; }
+
+# e2e_poll SECONDS WHAT COMMAND...: the wait behind both.
+e2e_poll() {
+  local seconds="$1" what="$2" seen="$E2E_TMP/seen.$BASHPID"; shift 2
+  local deadline=$((SECONDS + seconds))
+  until "$@" >"$seen" 2>&1; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      e2e_note "timed out after $seconds s waiting for: $what$(last_seen "$seen")"
+      return 1
+    fi
     sleep 0.1
   done
 }
 
-# eventually SECONDS 'EXPRESSION': wait_for with a shell expression evaluated afresh each time.
-eventually() { local seconds="$1"; shift; wait_for "$seconds" eval "$1"; }
+# e2e_traced 'EXPRESSION': evaluates it with its commands traced, their words expanded, on
+# standard error (the test's own tracing, bash -x, stays as it was).
+e2e_traced() {
+  local tracing=""; [[ $- != *x* ]] || tracing=1
+  set -x
+  eval "$1"
+  { local status=$?; [ -n "$tracing" ] || set +x; } 2>/dev/null
+  return "$status"
+}
+
+# last_seen FILE: "; last seen: " and the last lines the file holds, on one line, if any. Of a
+# traced expression (e2e_traced) the first lines of its own last commands, one level under eval:
+# what its command substitutions ran left their result in those.
+last_seen() {
+  local lines
+  if grep -q '^+ eval ' "$1" 2>/dev/null; then
+    lines="$(grep '^++ ' "$1" | cut -c4-123 | tail -n 2 | awk 'NR > 1 {printf " | "} {printf "%s", $0}')"
+  else
+    lines="$(tail -n 3 "$1" 2>/dev/null | awk 'NR > 1 {printf " | "} {printf "%s", $0}')"
+  fi
+  [ -z "$lines" ] || echo "; last seen: ${lines:0:300}"
+}
 
 # The X server picks a free display number itself (-displayfd), so tests that run side by side
 # never race for one. wait_display FILE: waits for the number it writes and exports DISPLAY.
@@ -119,7 +245,7 @@ CONF
 
 # restart_panel HEIGHT: the panel again with another height (the work area changes with it).
 restart_panel() {
-  kill "$E2E_PANEL_PID"; wait "$E2E_PANEL_PID" 2>/dev/null || true
+  kill "$E2E_PANEL_PID" 2>/dev/null || true; wait "$E2E_PANEL_PID" 2>/dev/null || true
   sed -i "s/^panel_size = .*/panel_size = 100% $1/" "$E2E_TMP/config/tint2/tint2rc"
   tint2 -c "$E2E_TMP/config/tint2/tint2rc" >>"$E2E_TMP/tint2.log" 2>&1 &
   E2E_PANEL_PID=$!
@@ -131,12 +257,15 @@ screenshot() { import -window root "$E2E_SHOTS/e2e-$1.png"; }
 # screenshot_until SECONDS NAME 'CONDITION': screenshots into $shot until the condition (which may
 # read $shot) holds; the last one stays for a person to look at.
 screenshot_until() {
-  local deadline=$((SECONDS + $1))
+  local seconds="$1" deadline=$((SECONDS + $1)) seen="$E2E_TMP/seen.$BASHPID"
   shot="$E2E_SHOTS/e2e-$2.png"
   while :; do
     screenshot "$2"
-    eval "$3" && return 0
-    [ "$SECONDS" -ge "$deadline" ] && return 1
+    e2e_traced "$3" 2>"$seen" && return 0
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      e2e_note "timed out after $seconds s waiting for the screen to show: $3 (last screenshot ${shot##*/})$(last_seen "$seen")"
+      return 1
+    fi
     sleep 0.3
   done
 }
@@ -204,7 +333,7 @@ big_windows() {
   for w in $(xdotool search --onlyvisible --class "$1" 2>/dev/null); do
     g="$(window_geometry "$w")"
     set -- $g
-    if [ "$3" -gt 200 ] && [ "$4" -gt 200 ]; then echo "$w $g"; fi
+    if [ "${3:-0}" -gt 200 ] && [ "${4:-0}" -gt 200 ]; then echo "$w $g"; fi  # none for a window gone
   done | sort -n -k2 || true
 }
 
@@ -229,6 +358,7 @@ strip_window() {
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     sleep 0.25
   done
+  e2e_note "no strip window of vorn shown within 10 s"
   return 1
 }
 
@@ -250,7 +380,18 @@ STUB
 }
 started() { cat "$E2E_TMP/started/$1".* 2>/dev/null; }
 
-mtime_of() { stat -c %Y "$1" 2>/dev/null; }
+# still_running PID LOG: whether the process runs; for one that ended, the last lines of its log
+# as notes of the check that asks.
+still_running() {
+  kill -0 "$1" 2>/dev/null && return 0
+  local line lines
+  mapfile -t lines < <(tail -n 5 "$2" 2>/dev/null)
+  e2e_note "it has ended; the last lines of ${2##*/}:"
+  for line in "${lines[@]}"; do e2e_note "  $line"; done
+  return 1
+}
+
+mtime_of() { stat -c %Y "$1" 2>/dev/null || true; }  # nothing for a missing file
 
 # A window at GEOMETRY, under the strip, that records the clicks passing through to it.
 start_click_witness() {
@@ -402,7 +543,7 @@ start_compositor() {
   wait_for 10 composited
 }
 stop_compositor() {
-  kill "$E2E_COMPOSITOR_PID"; wait "$E2E_COMPOSITOR_PID" 2>/dev/null || true
+  kill "$E2E_COMPOSITOR_PID" 2>/dev/null || true; wait "$E2E_COMPOSITOR_PID" 2>/dev/null || true
   wait_for 10 sh -c '! composited'
 }
 

@@ -83,7 +83,7 @@ for desktop in 1 2 0; do
 done
 
 echo "--- compositor started before vorn"
-kill "$VORN_PID"; wait "$VORN_PID" 2>/dev/null || true
+kill "$VORN_PID" 2>/dev/null || true; wait "$VORN_PID" 2>/dev/null || true
 check "picom starts" start_compositor picom
 start_vorn
 check_picture picom-first 20

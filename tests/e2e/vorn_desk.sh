@@ -38,7 +38,7 @@ check "its time advances every 4 s ($first $second $third)" test $((third - seco
 echo "--- strip window"
 check "one strip window" eventually 10 '[ -n "$(big_windows vorn)" ]'
 check "exactly on the work area above the panel" strip_at "0 0 1920 1050"
-strip="$(strip_window)"
+strip="$(strip_window)" || true
 state="$(xprop -id "$strip" _NET_WM_STATE)"
 check "kept above, no taskbar or pager entry" sh -c "echo '$state' | grep -q ABOVE && echo '$state' | grep -q SKIP_TASKBAR && echo '$state' | grep -q SKIP_PAGER"
 
@@ -79,8 +79,10 @@ write_agent "$VORN_MARKER_DIR" w-alert chat "" alerting "$REPO" "" alert
 write_agent "$VORN_MARKER_DIR" w-link chat "" linking "$REPO" "" wait
 write_agent "$VORN_MARKER_DIR" w-stuck chat "" stuck "$REPO" Bash "" "" "same failure again"
 for i in 0 1 2 3; do id=(w-ask w-alert w-link w-stuck); touch -d "@$((future + i))" "$VORN_MARKER_DIR/${id[$i]}"; done
-# Four roots share 1920 px: slots centred at 240, 720, 1200, 1680.
-allow_on_first_pet() { local x; read -r x _ <<<"$(colour_box "$shot" '#38B359')"; [ -n "$x" ] && [ "$x" -lt 480 ]; }
+# Four roots share 1920 px: slots centred at 240, 720, 1200, 1680, and Allow stands about 35 px
+# left of its pet's centre. A scan that met only some of the new files lays out fewer slots (two:
+# Allow at 445), and the pets move once the next scan sees them all: Allow in the first of four.
+allow_on_first_pet() { local x; read -r x _ <<<"$(colour_box "$shot" '#38B359')"; [ -n "$x" ] && [ "$x" -lt 260 ]; }
 check "the new agents are drawn" screenshot_until 15 vorn-actions 'allow_on_first_pet'
 read -r ax ay _ _ <<<"$(colour_box "$shot" '#38B359')"
 read -r dx dy _ _ <<<"$(colour_box "$shot" '#CC4242')"
@@ -159,6 +161,6 @@ VORN_DEBUG= "$VORN" >/dev/null 2>"$E2E_TMP/debug.err" &
 debug_pid=$!
 E2E_PIDS+=($debug_pid)
 check "one line per listing" wait_for 10 grep -qx "vorn: read_dir($VORN_MARKER_DIR) -> [0-9]* entries" "$E2E_TMP/debug.err"
-kill "$debug_pid"
+kill "$debug_pid" 2>/dev/null || true
 
 e2e_finish

@@ -34,7 +34,7 @@ check "the Allow button is drawn" screenshot_until 15 vorn-folder-taken-up '[ -n
 echo "--- a FIFO at the answer file"
 mkfifo "$VORN_MARKER_DIR/chat-c.ans"
 read -r ax ay _ <<<"$(colour_box "$shot" '#38B359')"
-strip="$(strip_window)"
+strip="$(strip_window)" || true
 if [ -n "${ax:-}" ] && [ -n "$strip" ]; then
   xdotool mousemove "$ax" "$ay"
   eventually 5 'takes_mouse "$strip"' || true
@@ -44,7 +44,7 @@ if [ -n "${ax:-}" ] && [ -n "$strip" ]; then
   rm "$VORN_MARKER_DIR/chat-c.ask"
   check "the program goes on: the request answered elsewhere loses its buttons" \
     screenshot_until 10 vorn-fifo-answer '[ -z "$(colour_box "$shot" "#38B359")" ]'
-  kill -s TERM "$VORN_PID"
+  kill -s TERM "$VORN_PID" 2>/dev/null || true
   set +e; timeout 10 tail --pid="$VORN_PID" -f /dev/null; wait "$VORN_PID"; status=$?; set -e
   check "the program still answers: it ends at once with status 0 (got $status)" test "$status" = 0
 else

@@ -32,7 +32,7 @@ readme_lines 0 2
 check "the ask file brings Allow and Deny" screenshot_until 15 readme-ask \
   '[ -n "$(colour_box "$shot" "#38B359")" ] && [ -n "$(colour_box "$shot" "#CC4242")" ]'
 # The pet walks and its buttons with it: find Allow afresh before each try.
-strip="$(strip_window)"
+strip="$(strip_window)" || true
 for try in 1 2 3 4 5; do
   screenshot readme-ask
   read -r ax ay _ _ <<<"$(colour_box "$shot" '#38B359')"

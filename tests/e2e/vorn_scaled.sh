@@ -21,7 +21,7 @@ GDK_SCALE=2 "$VORN" >"$E2E_TMP/vorn.out" 2>"$E2E_TMP/vorn.err" &
 E2E_PIDS+=($!)
 
 check "the strip covers the work area in physical pixels" wait_for 10 strip_at "0 0 1920 1050"
-strip="$(strip_window)"
+strip="$(strip_window)" || true
 
 # The only pet stands in the middle of the strip's 960 CSS pixels; unscaled its drawing measures
 # about 117 by 67 pixels.

@@ -13,7 +13,7 @@ start_desktop
 # A StatusNotifier host: the icon is then an image file that the exit must remove.
 "$SNI" watch "$E2E_TMP/watcher.log" &
 E2E_PIDS+=($!)
-wait_for 10 grep -q watching "$E2E_TMP/watcher.log"
+check "a StatusNotifier watcher runs" wait_for 10 grep -q watching "$E2E_TMP/watcher.log"
 export VORN_MARKER_DIR="$E2E_TMP/marker"
 
 tray_file() { echo "${XDG_RUNTIME_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}}/vorn-tray-$1/vorn.png"; }

@@ -16,9 +16,9 @@ start_watcher() {
   "$SNI" watch "$1" &
   WATCHER_PID=$!
   E2E_PIDS+=($WATCHER_PID)
-  wait_for 10 grep -q watching "$1"
+  check "a StatusNotifier watcher runs" wait_for 10 grep -q watching "$1"
 }
-stop_watcher() { kill "$WATCHER_PID"; wait "$WATCHER_PID" 2>/dev/null || true; }
+stop_watcher() { kill "$WATCHER_PID" 2>/dev/null || true; wait "$WATCHER_PID" 2>/dev/null || true; }
 # quits_through_item LOG: "Quit Vorn" in the menu of the item registered in the log ends vorn with
 # status 0, and the icon's image file goes with it.
 quits_through_item() {
