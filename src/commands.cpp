@@ -9,7 +9,6 @@
 #include "file_queries.hpp"
 #include "hit_boxes.hpp"
 #include "marker_dir.hpp"
-#include "marker_folder.hpp"
 
 namespace vorn {
 namespace {
@@ -123,10 +122,8 @@ bool command_dispatcher(InvokeCall&& call) {
       with_text(call, "dismiss", "id", answering_null(dismiss));
       return true;
     case Command::ReadDir:
-      // A refused marker folder lists as empty: its agents are not shown.
-      with_text(call, "read_dir", "dir", [](std::string dir) {
-        return may_list(dir) ? string_list(list_dir_files(std::move(dir))) : Json::array();
-      });
+      with_text(call, "read_dir", "dir",
+                [](std::string dir) { return string_list(list_dir_files(std::move(dir))); });
       return true;
     case Command::ReadText:
       with_text(call, "read_text", "file",
