@@ -1,16 +1,18 @@
 #!/usr/bin/env bash
 # Page channel round trip: a page invokes a command 3,000 times back to back; the host stamps each
 # arrival, so the median gap between arrivals is one full round trip seen from the host.
-# BASELINE_BUILD=DIR measures the test program of another build tree beside this one, in
-# alternating rounds (ROUNDS, 3 by default); its page is that tree's.
+# BASELINE_BUILD=DIR measures the test program of another build tree beside this one (see
+# side_by_side.sh).
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+source "$(dirname "$0")/side_by_side.sh"
 start_xvfb
-# round_trip BUILD SOURCE_TREE: the figures of one run.
+# round_trip BUILD: the figures of one run; the page is that of the source tree around BUILD.
 round_trip() {
-  local out="$E2E_TMP/out-$RANDOM" program="$1/tests/gtk/channel_program/vorn_channel_program"
-  local page="$2/tests/gtk/channel_program/page" entry="--entry=index.html?bench=${CALLS:-3000}"
+  local out="$E2E_TMP/out-$RANDOM" program="$1/tests/gtk/channel_program/vorn_channel_program" tree
+  tree="$(dirname "$1")"
+  local page="$tree/tests/gtk/channel_program/page" entry="--entry=index.html?bench=${CALLS:-3000}"
   if [ ! -x "$program" ]; then  # a tree from before the program moved under tests/
-    program="$1/framework/gtk/demo/vorn_gtk_demo" page="$2/framework/gtk/demo/page" entry=""
+    program="$1/framework/gtk/demo/vorn_gtk_demo" page="$tree/framework/gtk/demo/page" entry=""
     export DEMO_ENTRY="bench.html?calls=${CALLS:-3000}"
   fi
   "$program" "$page" $entry >"$out" 2>/dev/null &
@@ -20,12 +22,4 @@ round_trip() {
   kill "$pid"; wait "$pid" 2>/dev/null || true
   sed -n 's/^report: bench //p' "$out"
 }
-builds=("$E2E_BUILD")
-[ -n "${BASELINE_BUILD:-}" ] && builds+=("$BASELINE_BUILD")
-for round in $(seq 1 "${ROUNDS:-$([ -n "${BASELINE_BUILD:-}" ] && echo 3 || echo 1)}"); do
-  for build in "${builds[@]}"; do
-    tag=""
-    [ "${#builds[@]}" -gt 1 ] && tag=" [$build]"
-    echo "page channel round trip (host side)$tag: $(round_trip "$build" "$(dirname "$build")")"
-  done
-done
+side_by_side "page channel round trip (host side)" round_trip

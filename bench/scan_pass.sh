@@ -3,10 +3,14 @@
 # 100 MB (sparse) tool file beside them, and for 100 agents.
 # Passes start 500 ms after the previous one ended, and each lists the marker folder once
 # (VORN_DEBUG writes a line for it): pass duration = median gap between listings - 500 ms.
-# BASELINE_BUILD=DIR measures the program of another build tree beside this one, in alternating
-# rounds (ROUNDS, 3 by default), so that both see the same machine.
+# BASELINE_BUILD=DIR measures the program of another build tree beside this one (see
+# side_by_side.sh).
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+source "$(dirname "$0")/side_by_side.sh"
 start_xvfb
+# COMPOSITOR=picom|xcompmgr: the strips drawn with transparency, as on a compositing desktop,
+# rather than opaque and shaped to their pets.
+[ -n "${COMPOSITOR:-}" ] && start_compositor "$COMPOSITOR"
 fill_marker_folder() {  # fill_marker_folder DIR CASE
   if [ "$2" = 6-huge ]; then
     # A runaway agent's tool file: fresh, so every pass reads it.
@@ -19,11 +23,11 @@ fill_marker_folder() {  # fill_marker_folder DIR CASE
     done
   fi
 }
-# pass_ms PROGRAM CASE: the median pass duration and the range of the gaps, "MEDIAN LOW HIGH".
+# pass_ms CASE BUILD: the median pass duration and the range of the gaps.
 pass_ms() {
   local lines="$E2E_TMP/lines-$RANDOM" figures pid
   mkfifo "$lines"
-  VORN_MARKER_DIR="$E2E_TMP/marker-$2" VORN_DEBUG= "$1" 2>"$lines" >/dev/null &
+  VORN_MARKER_DIR="$E2E_TMP/marker-$1" VORN_DEBUG= "$2/src/vorn" 2>"$lines" >/dev/null &
   pid=$!
   E2E_PIDS+=($pid)
   figures="$(python3 "$(dirname "$0")/stamp_lines.py" "read_dir(" 24 <"$lines")"
@@ -31,17 +35,9 @@ pass_ms() {
   read -r median low high <<<"$figures"
   python3 -c "print(f'{$median - 500:.1f} ms (gaps {$low}..{$high} ms)')"
 }
-programs=("$E2E_BUILD/src/vorn")
-[ -n "${BASELINE_BUILD:-}" ] && programs+=("$BASELINE_BUILD/src/vorn")
 for case in 12 6-huge 100; do
   fill_marker_folder "$E2E_TMP/marker-$case" "$case"
   label="$case agents"
   [ "$case" = 6-huge ] && label="6 agents and a 100 MB tool file"
-  for round in $(seq 1 "${ROUNDS:-$([ -n "${BASELINE_BUILD:-}" ] && echo 3 || echo 1)}"); do
-    for program in "${programs[@]}"; do
-      tag=""
-      [ "${#programs[@]}" -gt 1 ] && tag=" [${program%/src/vorn}]"
-      echo "scan pass, $label$tag: $(pass_ms "$program" "$case")"
-    done
-  done
+  side_by_side "scan pass, $label" pass_ms "$case"
 done
