@@ -39,18 +39,23 @@ echo "--- a peer that misbehaves"
 socket_name="$(ss -xlp 2>/dev/null | grep -o "@vorn-page-$program_pid-[0-9a-f-]*" | head -1 || true)"
 # Only the program's own children may connect: the peer is started as one.
 echo "spawn /usr/bin/python3 $E2E_ROOT/tests/e2e/page_socket_peer.py ${socket_name#@} abuse" >&3
-check "the peer is through" wait_for 180 grep -q "^abuse over" "$E2E_TMP/race.out"
+check "the peer is through" wait_for 180 grep -q "^abuse done" "$E2E_TMP/race.out"
 grep "^abuse" "$E2E_TMP/race.out" | sed 's/^/  /' || true
 said() { grep "^abuse $1" "$E2E_TMP/race.out" | grep -q -- "$2"; }
 check "a peer that never reads its answers is disconnected" said never-read ': disconnected'
 check "a frame over the limit is disconnected" said oversized ': disconnected'
 check "a call nested too deep is refused, the connection kept" \
   said deep 'malformed page call: nested deeper than 64 levels; the connection still answers'
-check "the host answers on" said over 'the host still answers'
+check "the host answers on" said done 'the host still answers'
 # Far below what an unbounded host takes (gigabytes): the caps are 8 MiB a frame, 16 MiB unsent.
-growth="$(grep "^abuse never-read" "$E2E_TMP/race.out" | sed -n 's/.*host \([0-9]*\) -> \([0-9]*\) MB/\2 - \1/p' || true)"
-growth="$((${growth:-9999}))"
-check "the host's memory stays bounded (grew $growth MB)" test "$growth" -lt 200
+growth() {
+  local grown
+  grown="$(grep "^abuse $1" "$E2E_TMP/race.out" | sed -n 's/.*host \([0-9]*\) -> \([0-9]*\) MB.*/\2 - \1/p' || true)"
+  echo "$((${grown:-9999}))"
+}
+check "the host's memory stays bounded for a peer that never reads (grew $(growth never-read) MB)" \
+  test "$(growth never-read)" -lt 200
+check "and for eight unfinished frames (grew $(growth unfinished) MB)" test "$(growth unfinished)" -lt 200
 exec 3>&-
 kill "$program_pid"; wait "$program_pid" 2>/dev/null || true
 

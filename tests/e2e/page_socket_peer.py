@@ -10,14 +10,18 @@ abuse: run as a child of the host, which lets its own children connect. It finds
   (resident, MB) before and after:
     never-read:  writes calls without ever reading their answers;
     oversized:   announces a frame larger than a frame may be;
+    unfinished:  leaves eight frames of the largest size unfinished on eight connections;
     deep:        makes a call whose argument is nested a million levels deep.
   Then it checks that the host still answers a call on a new connection.
 """
+import functools
 import os
 import socket
 import struct
 import sys
 import time
+
+print = functools.partial(print, flush=True)  # the lines go to a file the test reads as they come
 
 MAX_FRAME = 8 << 20
 
@@ -141,6 +145,22 @@ def abuse(name):
     s.close()
 
     before = host_memory_mb()
+    held = []
+    for _ in range(8):
+        s = connect(name, timeout=30)
+        body = b'{"cmd":"echo","args":"' + b"x" * (MAX_FRAME - 64) + b'"}'
+        whole = call(9, body)
+        s.sendall(hello(page) + whole[:-1])
+        held.append(s)
+    time.sleep(0.5)
+    holding = host_memory_mb()
+    for s in held:
+        s.close()
+    time.sleep(0.5)
+    print(f"abuse unfinished: 8 frames of {MAX_FRAME >> 20} MB held, host {before} -> {holding} MB, "
+          f"{host_memory_mb()} MB once let go")
+
+    before = host_memory_mb()
     s = connect(name, timeout=30)
     s.sendall(hello(page) + call(7, b'{"cmd":"echo","args":' + b"[" * 1_000_000 + b"}"))
     answer = read_answer(s)
@@ -152,7 +172,7 @@ def abuse(name):
           f"host {before} -> {host_memory_mb()} MB")
     s.close()
 
-    print(f"abuse over: the host {'still answers' if echo(name, page) else 'no longer answers'}")
+    print(f"abuse done: the host {'still answers' if echo(name, page) else 'no longer answers'}")
 
 
 if __name__ == "__main__":
