@@ -25,10 +25,14 @@ gaps() {
   eventually 30 '[ -n "$(big_windows vorn)" ]'
   sleep 3  # the page loaded and its pets walking
   strip="$(big_windows vorn | head -1 | cut -d' ' -f1)"
-  figures="$(/usr/bin/python3 "$(dirname "$0")/frame_gaps.py" "$strip" "${SECONDS_MEASURED:-20}" <&4)"
+  figures="$(/usr/bin/python3 "$(dirname "$0")/frame_gaps.py" "$strip" "${SECONDS_MEASURED:-20}" <&4 2>&1)" || true
   exec 4<&-
   kill "$pid"; wait "$pid" 2>/dev/null || true
   read -r across n_across between n_between pass <<<"$figures"
-  echo "across a pass $across ms ($n_across gaps), between passes $between ms ($n_between gaps); pass $pass ms"
+  if [ -n "$pass" ]; then
+    echo "across a pass $across ms ($n_across gaps), between passes $between ms ($n_between gaps); pass $pass ms"
+  else
+    echo "not measured: ${figures:-no strip window}"
+  fi
 }
 side_by_side "frame gaps, ${AGENTS:-12} agents" gaps

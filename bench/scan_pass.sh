@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Duration of one scan pass of the leader page: for twelve agents, for the six sample agents with a
-# 100 MB (sparse) tool file beside them, and for 100 agents.
+# 100 MB (sparse) tool file beside them, and for 100 agents (CASES="12 6-huge 100" picks).
 # Passes start 500 ms after the previous one ended, and each lists the marker folder once
 # (VORN_DEBUG writes a line for it): pass duration = median gap between listings - 500 ms.
 # BASELINE_BUILD=DIR measures the program of another build tree beside this one (see
@@ -35,7 +35,7 @@ pass_ms() {
   read -r median low high <<<"$figures"
   python3 -c "print(f'{$median - 500:.1f} ms (gaps {$low}..{$high} ms)')"
 }
-for case in 12 6-huge 100; do
+for case in ${CASES:-12 6-huge 100}; do
   fill_marker_folder "$E2E_TMP/marker-$case" "$case"
   label="$case agents"
   [ "$case" = 6-huge ] && label="6 agents and a 100 MB tool file"
