@@ -11,7 +11,6 @@
 #include <mutex>
 #include <thread>
 
-#include "framework/acl.hpp"
 #include "framework/event.hpp"
 #include "framework/headless.hpp"
 #include "answer_once.hpp"
