@@ -1,8 +1,9 @@
 // The host's command dispatcher on the headless backend, as a page reaches it: any command name and
 // argument body is answered exactly once, a name that is no command is refused with its own text.
 //
-// Input: the command name, a newline, then the argument body as JSON text (a body that is not JSON
-// is sent as a raw byte body). The harness keeps every effect in its own temporary folder: the
+// Input: the command name, a newline, then the argument body as JSON text. The body goes into a
+// call's envelope and through the channel's reader of envelopes, as a page's call does; a body the
+// reader refuses (not JSON, nested too deep) is sent as a raw byte body. The harness keeps every effect in its own temporary folder: the
 // marker folder is there, each "file", "dir" and "cwd" text is taken as a name inside it, and the
 // programs that open_link and start_fresh start (xdg-open, x-terminal-emulator, xterm) are stubs
 // there that exit at once, found first on PATH.
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
+#include "page_call.hpp"
 #include "support.hpp"
 
 namespace {
@@ -40,7 +42,7 @@ struct Harness {
     ::setenv("VORN_MARKER_DIR", markers.c_str(), 1);
     ::setenv("TMPDIR", root.path().c_str(), 1);
     app.add_window("strip0");
-    app.world().windows.at("strip0").page_listeners["vorn:agents"] = 1;
+    app.world().windows.at("strip0").page_listeners["vorn:agents"] = {1};
   }
 
   // A path text as a name inside the marker folder; "." and ".." (up to a NUL) get a prefix.
@@ -77,10 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view rest = newline == std::string_view::npos ? "" : input.substr(newline + 1);
 
   framework::InvokeBody body;
-  Json args = fuzz::parse_json(rest);
-  if (args.is_discarded()) {
+  const std::string envelope = "{\"cmd\":\"\",\"args\":" + std::string(rest) + "}";
+  auto call = framework::read_page_call(envelope);
+  if (!call) {
     body = std::vector<std::uint8_t>(rest.begin(), rest.end());
   } else {
+    Json& args = std::get<Json>(call.value().args);
     harness.confine_paths(args);
     body = std::move(args);
   }
@@ -89,7 +93,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   harness.app.world().deliveries.clear();
 
   if (is_command(name)) {
-    fuzz::check(answer || answer.error().message != "the call was never answered",
+    fuzz::check(answer || (answer.error().message != "the call was never answered" &&
+                           answer.error().message != "the command ended without an answer"),
                 "every command answers");
   } else if (name.rfind("plugin:", 0) != 0) {
     fuzz::check(!answer && answer.error().message == "Command " + name + " not found",

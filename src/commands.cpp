@@ -10,7 +10,6 @@
 #include "file_queries.hpp"
 #include "hit_boxes.hpp"
 #include "marker_dir.hpp"
-#include "marker_folder.hpp"
 
 namespace vorn {
 namespace {
@@ -101,10 +100,7 @@ void answer_ask(InvokeCall&& call) {
 void dismiss_flag(InvokeCall&& call) { with_text(call, "id", answering_null(dismiss)); }
 
 void read_dir(InvokeCall&& call) {
-  // A refused marker folder lists as empty: its agents are not shown.
-  with_text(call, "dir", [](std::string dir) {
-    return may_list(dir) ? string_list(list_dir_files(std::move(dir))) : Json::array();
-  });
+  with_text(call, "dir", [](std::string dir) { return string_list(list_dir_files(std::move(dir))); });
 }
 
 void read_text(InvokeCall&& call) {

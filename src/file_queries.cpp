@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "marker_folder.hpp"
 #include "platform/environment.hpp"
 #include "platform/files.hpp"
 #include "text_utf8.hpp"
@@ -21,7 +22,6 @@ bool debug_listing_on() {
 
 std::size_t count_entries(const std::string& dir) {
   std::size_t count = 0;
-  if (!usable_path(dir)) return count;
   auto listing = platform::DirectoryListing::open(dir);
   if (!listing) return count;
   platform::DirectoryEntry entry;
@@ -62,14 +62,16 @@ std::optional<std::string> next_file_name(platform::DirectoryListing& listing) {
 }
 
 std::vector<std::string> list_dir_files(std::string dir) {
+  // A refused marker folder lists as one that cannot be opened: its agents are not shown.
+  const bool readable = usable_path(dir) && may_list(dir);
   if (debug_listing_on()) {
-    std::string line = "vorn: read_dir(" + dir + ") -> " + std::to_string(count_entries(dir)) +
+    std::string line = "vorn: read_dir(" + dir + ") -> " + std::to_string(readable ? count_entries(dir) : 0) +
                        " entries\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
   }
   std::vector<std::string> names;
-  if (!usable_path(dir)) return names;
+  if (!readable) return names;
   auto listing = platform::DirectoryListing::open(dir);
   if (!listing) return names;
   while (auto name = next_file_name(*listing)) names.push_back(std::move(*name));

@@ -25,8 +25,9 @@ std::string read_text_or_empty(std::string path);
 // device), its name as UTF-8 text; nothing when the listing is over or has failed.
 std::optional<std::string> next_file_name(platform::DirectoryListing& listing);
 
-// The names of the directory's regular files in enumeration order; empty when it cannot be read. While
-// VORN_DEBUG is set, first writes one line with the count of all entries to standard error.
+// The names of the directory's regular files in enumeration order; empty when it cannot be read or
+// is the refused marker folder (may_list). While VORN_DEBUG is set, first writes one line with the
+// count of all entries to standard error, 0 for a folder that is not read.
 std::vector<std::string> list_dir_files(std::string dir);
 
 }  // namespace vorn

@@ -21,11 +21,20 @@
 #include "framework/invoke.hpp"
 #include "framework/tray.hpp"
 #include "framework/window.hpp"
+#include "page_dispatch.hpp"
 #include "shaped_frame.hpp"
 #include "window_directory.hpp"
 #include "wm_state.hpp"
 
 namespace framework {
+
+// The channel a window's current document opened with its hello. Its calls are served; those an
+// earlier document sent on another channel, and that arrive after the hello, are not.
+struct DocumentChannel {
+  enum class Kind { None, ScriptMessages, Socket } kind = Kind::None;
+  std::uint64_t connection = 0;  // the page-socket connection, for Socket
+  bool operator==(const DocumentChannel&) const = default;
+};
 
 struct WebWindow {
   std::uint64_t id = 0;
@@ -41,8 +50,9 @@ struct WebWindow {
   RestorePacing pacing;   // when to ask for it again once taken
   // Set while the window is drawn opaque and shaped to what its page draws.
   std::unique_ptr<ShapedFrame> shaped;
-  // Event name -> listener ids registered by the window's page.
-  std::map<std::string, std::set<std::uint64_t>> listeners;
+  // The listeners the window's current document holds.
+  PageListeners listeners;
+  DocumentChannel document_channel;
 };
 
 class AppCore {
@@ -110,7 +120,8 @@ Result<T> ask_loop(AppCore& core, std::function<Result<T>()> work) {
 
 inline Error window_gone() { return Error{"the window is gone"}; }
 
-// Pieces of the page channel used by window creation (channel.cpp).
+// The web context and each window's page channel, used by application and window creation
+// (web_context.cpp).
 void prepare_web_context(AppCore& core);
 void attach_page_channel(AppCore& core, WebWindow& window, WebKitUserContentManager* content);
 void raise_run_event(AppCore& core, RunEvent& event);

@@ -5,19 +5,19 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
 #include <glib-unix.h>
 
+#include "answer_once.hpp"
 #include "page_calls.hpp"
-#include "page_scripts.hpp"
 #include "page_frames.hpp"
-#include "page_socket_address.hpp"
+#include "page_scripts.hpp"
+#include "socket_address.hpp"
 #include "web_process_dir.hpp"
 
 namespace framework {
@@ -26,19 +26,24 @@ namespace frames = page_frames;
 
 namespace {
 
-// One page's connection: its socket, what has arrived of its frames, what is still to be written.
+// One document's connection: its socket, what has arrived of its frames, what is still to be
+// written.
 struct PageConnection {
   AppCore* core = nullptr;
+  std::uint64_t id = 0;  // names the connection as a window's document channel
   int fd = -1;
   guint read_watch = 0;
   guint write_watch = 0;
-  std::uint64_t window_id = 0;  // 0 until the page has named itself
+  std::uint64_t window_id = 0;  // 0 until the hello has named the page
   frames::FrameReader reader;
   std::string unsent;
+
+  DocumentChannel channel() const { return DocumentChannel{DocumentChannel::Kind::Socket, id}; }
 };
 
 struct PageSocketServer {
   std::map<int, std::shared_ptr<PageConnection>> connections;  // by socket
+  std::uint64_t next_id = 1;
 };
 
 PageSocketServer& server() {
@@ -89,6 +94,7 @@ void flush(PageConnection& connection) {
       return;
     }
   }
+  if (connection.unsent.capacity() > frames::max_frame_bytes) std::string().swap(connection.unsent);
 }
 
 gboolean on_writable(gint, GIOCondition, gpointer data) {
@@ -98,122 +104,96 @@ gboolean on_writable(gint, GIOCondition, gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void write_answer(PageConnection& connection, const Result<Json>& answer) {
+void write_answer(PageConnection& connection, std::uint64_t call, const Result<Json>& answer) {
   if (connection.fd < 0) return;
-  std::string payload;
-  if (answer) {
-    payload.push_back(frames::answer_mark);
-    payload += to_json_text(answer.value());
-  } else {
-    payload.push_back(frames::error_mark);
-    payload += answer.error().message;
+  std::string text = answer ? to_json_text(answer.value()) : answer.error().message;
+  frames::Kind kind = answer ? frames::Kind::answer : frames::Kind::error;
+  if (frames::message_head_bytes + text.size() > frames::max_frame_bytes) {
+    kind = frames::Kind::error;
+    text = "the answer is larger than the page channel carries";
   }
-  frames::append_frame(connection.unsent, payload);
+  frames::append_message(connection.unsent, kind, call, text);
+  // A peer that does not read what it asked for is let go before its answers fill the memory.
+  if (connection.unsent.size() > frames::max_unsent_bytes) {
+    close_connection(connection);
+    return;
+  }
   flush(connection);
 }
 
-// One waited call's answer, written at most once and always on the event-loop thread; a call
-// that ends without one is answered with an error, so the page never waits for nothing.
-struct SocketAnswer {
-  AppCore* core;
-  std::weak_ptr<PageConnection> connection;
-  bool answered = false;
-
-  SocketAnswer(AppCore* owner, std::weak_ptr<PageConnection> page) : core(owner), connection(std::move(page)) {}
-  SocketAnswer(const SocketAnswer&) = delete;
-  SocketAnswer& operator=(const SocketAnswer&) = delete;
-  ~SocketAnswer() {
-    if (answered) return;
-    auto deliver = [page = connection] {
-      if (auto live = page.lock()) write_answer(*live, Error{"the command ended without an answer"});
-    };
-    if (core->on_loop_thread()) deliver();
-    else (void)queue_on_loop(*core, deliver);
-  }
-
-  void settle(const Result<Json>& answer) {
-    if (answered) return;
-    answered = true;
-    if (auto live = connection.lock()) write_answer(*live, answer);
-  }
-};
-
-InvokeResponder socket_responder(AppCore& core, const std::shared_ptr<PageConnection>& connection, bool waited) {
+InvokeResponder answer_on(AppCore& core, const std::shared_ptr<PageConnection>& connection, std::uint64_t call,
+                          bool waited) {
   if (!waited) return [](Result<Json>) {};  // the page reads nothing back
-  auto pending = std::make_shared<SocketAnswer>(&core, connection);
-  return [pending](Result<Json> answer) {
-    AppCore& owner = *pending->core;
-    if (owner.on_loop_thread()) {
-      pending->settle(answer);
-      return;
-    }
-    (void)queue_on_loop(owner, [pending, answer = std::move(answer)] { pending->settle(answer); });
-  };
+  return answer_once(core.handle(), [page = std::weak_ptr(connection), call](Result<Json> answer) {
+    if (auto live = page.lock()) write_answer(*live, call, answer);
+  });
 }
 
-WebWindow* window_of_page(AppCore& core, std::string_view named) {
-  std::uint64_t page_id = 0;
-  const auto [end, error] = std::from_chars(named.data(), named.data() + named.size(), page_id);
-  if (error != std::errc{} || end != named.data() + named.size()) return nullptr;
+WebWindow* window_of_page(AppCore& core, std::uint64_t page_id) {
   for (auto& [id, window] : core.windows)
     if (window->view != nullptr && webkit_web_view_get_page_id(window->view) == page_id) return window.get();
   return nullptr;
 }
 
-// The first frame names the page; every later one is a call of that page.
-void take_frame(const std::shared_ptr<PageConnection>& connection, std::string frame) {
+// The hello starts the window's new document; every later frame is a call of that document. A
+// frame that is neither is a peer that does not speak the channel: it is let go.
+void take_frame(const std::shared_ptr<PageConnection>& connection, std::string_view frame) {
   AppCore& core = *connection->core;
-  if (connection->window_id == 0) {
-    WebWindow* window = window_of_page(core, frame);
+  const std::optional<frames::Message> message = frames::read_message(frame);
+  const frames::Kind expected = connection->window_id == 0 ? frames::Kind::hello : frames::Kind::call;
+  if (!message || message->kind != expected) {
+    close_connection(*connection);
+    return;
+  }
+  if (message->kind == frames::Kind::hello) {
+    WebWindow* window = window_of_page(core, message->id);
     if (window == nullptr) {
       close_connection(*connection);
       return;
     }
     connection->window_id = window->id;
+    start_document(core, *window, connection->channel());
     return;
   }
-  // The bridge writes only envelopes: whether anything else waits for an answer is unknown, and
-  // an answer it does not wait for would be read as the next call's.
-  std::optional<PageCall> call = read_page_call(frame);
+  Result<PageCall> call = read_page_call(message->body);
+  // Not known whether an unreadable call waits: it is answered, and the page drops an answer to a
+  // call that does not wait.
+  InvokeResponder respond = answer_on(core, connection, message->id, !call || call.value().waited);
   if (!call) {
-    close_connection(*connection);
+    respond(call.error());
     return;
   }
-  InvokeResponder respond = socket_responder(core, connection, call->waited);
   WebWindow* window = core.window_by_id(connection->window_id);
   if (window == nullptr) {
     respond(window_gone());
     return;
   }
-  run_page_call(core, *window, std::move(*call), std::move(respond));
+  serve_page_call(core, *window, connection->channel(), std::move(call).value(), std::move(respond));
 }
 
+// One read of a socket's worth at a time, its frames served before the next: a peer that writes
+// without pause is served as fast as it writes, never buffered beyond one frame.
 gboolean on_readable(gint fd, GIOCondition, gpointer) {
   auto found = server().connections.find(fd);
   if (found == server().connections.end()) return G_SOURCE_REMOVE;
   std::shared_ptr<PageConnection> connection = found->second;  // kept while its frames run
   char chunk[64 * 1024];
-  for (;;) {
-    const ssize_t got = recv(fd, chunk, sizeof chunk, 0);
-    if (got > 0) {
-      connection->reader.feed(chunk, static_cast<std::size_t>(got));
-      if (static_cast<std::size_t>(got) < sizeof chunk) break;
-    } else if (got < 0 && errno == EINTR) {
-      continue;
-    } else if (got < 0 && errno == EAGAIN) {
-      break;
-    } else {  // the page's process closed its end, or the socket broke
-      connection->read_watch = 0;
-      close_connection(*connection);
-      return G_SOURCE_REMOVE;
-    }
+  ssize_t got;
+  do got = recv(fd, chunk, sizeof chunk, 0);
+  while (got < 0 && errno == EINTR);
+  if (got < 0 && errno == EAGAIN) return G_SOURCE_CONTINUE;
+  if (got <= 0) {  // the page's process closed its end (the document is gone), or the socket broke
+    connection->read_watch = 0;
+    close_connection(*connection);
+    return G_SOURCE_REMOVE;
   }
+  connection->reader.feed(chunk, static_cast<std::size_t>(got));
   while (connection->fd >= 0) {
-    std::optional<std::string> frame = connection->reader.next();
+    std::optional<std::string_view> frame = connection->reader.next();
     if (!frame) break;
-    take_frame(connection, std::move(*frame));
+    take_frame(connection, *frame);
   }
-  if (connection->fd >= 0 && connection->reader.failed()) {
+  if (connection->fd >= 0 && connection->reader.failed()) {  // a frame over the limit
     connection->read_watch = 0;
     close_connection(*connection);
     return G_SOURCE_REMOVE;
@@ -252,6 +232,7 @@ gboolean on_connecting(gint listener, GIOCondition, gpointer data) {
     }
     auto connection = std::make_shared<PageConnection>();
     connection->core = core;
+    connection->id = server().next_id++;
     connection->fd = fd;
     connection->read_watch = watch_socket(fd, G_IO_IN, on_readable, nullptr);
     server().connections.emplace(fd, std::move(connection));
@@ -267,14 +248,15 @@ std::string random_name() {
   return name;
 }
 
-// A socket in the abstract namespace: nothing on disk to clean up, gone with the process.
+// A socket in the abstract namespace: nothing on disk to clean up, gone with the process. Every
+// document of every page connects on its own, so the backlog is the system's largest.
 int listen_on(const std::string& name) {
   sockaddr_un address;
   const socklen_t size = frames::abstract_socket_address(name, address);
   if (size == 0) return -1;
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 || listen(fd, 16) != 0) {
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0 || listen(fd, SOMAXCONN) != 0) {
     close(fd);
     return -1;
   }

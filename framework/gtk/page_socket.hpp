@@ -1,7 +1,7 @@
 #pragma once
 // The host's end of the page socket: a listening socket that the web-process extension connects
-// each of the application's pages to, and the calls that arrive on those connections, answered
-// as the script-message channel answers them.
+// each document of the application's pages to. A connection's hello starts the window's new
+// document; its calls are served in the order they come and answered as they finish.
 #include "core.hpp"
 
 namespace framework {

@@ -5,6 +5,7 @@
 #include "focus_return.hpp"
 #include "gl_renderer.hpp"
 #include "monitor_watch.hpp"
+#include "own_origin.hpp"
 #include "own_pointer_query.hpp"
 #include "shaped_frame.hpp"
 #include "view_crossing.hpp"
@@ -272,7 +273,7 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
   g_signal_connect_data(window, "destroy", G_CALLBACK(on_window_destroyed),
                         new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
 
-  webkit_web_view_load_uri(view, ("vorn://localhost/" + settings.entry_document).c_str());
+  webkit_web_view_load_uri(view, (std::string(own_origin) + settings.entry_document).c_str());
   gtk_widget_show_all(window);
   if (settings.webview_focused) gtk_widget_grab_focus(GTK_WIDGET(view));
   return Window{stored.label, stored.id};

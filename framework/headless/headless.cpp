@@ -11,9 +11,10 @@
 #include <mutex>
 #include <thread>
 
-#include "framework/acl.hpp"
 #include "framework/event.hpp"
 #include "framework/headless.hpp"
+#include "answer_once.hpp"
+#include "page_dispatch.hpp"
 
 namespace framework {
 
@@ -396,7 +397,7 @@ CursorOverWindow cursor_over_window(const HostHandle& host, const Window& window
 // ---- events ------------------------------------------------------------------------------------
 
 Status emit_to_all(const HostHandle& host, std::string_view name, const nlohmann::json& payload) {
-  if (!is_valid_event_name(name)) return Error{"invalid event name"};
+  if (!is_valid_event_name(name)) return Error{invalid_event_name_text(name)};
   AppCore& core = core_of(host);
   std::string event(name);
   return core.ask<Status>(
@@ -405,7 +406,7 @@ Status emit_to_all(const HostHandle& host, std::string_view name, const nlohmann
           auto listening = window.page_listeners.find(event);
           if (listening == window.page_listeners.end()) continue;
           if (window.fail_delivery) return Error{"the page could not be reached"};
-          for (int i = 0; i < listening->second; ++i)
+          for (std::size_t i = 0; i < listening->second.size(); ++i)
             core.world.deliveries.push_back({label, event, payload});
         }
         return {};
@@ -513,38 +514,26 @@ std::size_t run_pending_for(const HostHandle& host, int timeout_ms) {
   return run_pending(host);
 }
 
+namespace {
+
+ChannelHost channel_host(AppCore& core) {
+  return ChannelHost{core.handle(), core.context.permissions.resolved, core.command_handler, core.page_load_hook};
+}
+
+// Every page of a headless window counts as one of the application's own.
+CallingPage calling_page(FakeWindow& window) { return CallingPage{window.handle, true, window.page_listeners}; }
+
+}  // namespace
+
 Result<Json> invoke(const HostHandle& host, const std::string& label, const std::string& command,
                     InvokeBody body) {
   AppCore& core = core_of(host);
   auto window = core.world.windows.find(label);
   if (window == core.world.windows.end()) return Error{"no window `" + label + "`"};
   auto answer = std::make_shared<std::optional<Result<Json>>>();
-  InvokeResponder responder = [answer](Result<Json> result) {
-    if (!answer->has_value()) *answer = std::move(result);
-  };
-
-  if (command.rfind("plugin:", 0) == 0) {
-#ifdef FRAMEWORK_HEADLESS_HAS_GATE
-    Status allowed = permission_gate(core.context.permissions.resolved, command, label, label, true);
-#else
-    Status allowed = Error{"Command " + command + " not allowed by ACL"};
-#endif
-    if (!allowed) return allowed.error();
-    const Json* args = std::get_if<Json>(&body);
-    if (command == "plugin:event|listen" && args != nullptr && args->is_object() &&
-        args->contains("event") && (*args)["event"].is_string()) {
-      std::string event = (*args)["event"].get<std::string>();
-      if (!is_valid_event_name(event)) return Error{"invalid event name"};
-      int& count = window->second.page_listeners[event];
-      ++count;
-      return Json(count);
-    }
-    return Error{command_not_found_text(command)};
-  }
-
-  InvokeCall call(command, std::move(body), host, window->second.handle, responder);
-  bool handled = core.command_handler && core.command_handler(std::move(call));
-  if (!handled) responder(Error{command_not_found_text(command)});
+  CallingPage page = calling_page(window->second);
+  run_page_call(channel_host(core), page, PageCall{command, std::move(body), true},
+                answer_once(host, [answer](Result<Json> result) { *answer = std::move(result); }));
   if (!answer->has_value()) return Error{"the call was never answered"};
   return std::move(**answer);
 }
@@ -562,8 +551,8 @@ void load_document(const HostHandle& host, const std::string& label) {
   AppCore& core = core_of(host);
   auto it = core.world.windows.find(label);
   if (it == core.world.windows.end()) return;
-  it->second.page_listeners.clear();
-  if (core.page_load_hook) core.page_load_hook(host, it->second.handle);
+  CallingPage page = calling_page(it->second);
+  begin_document(channel_host(core), page);
 }
 
 void receive_end_signal(const HostHandle& host, int signal) {

@@ -51,8 +51,7 @@ export const hostFiles = {
   mtime: (file) => callHost('mtime', { file }).then((ms) => (typeof ms === 'number' && ms < 0 ? null : ms)),
 };
 
-// A call whose answer nobody reads: nothing waits for it, and the host lets its
-// acknowledgement cross with its next answer to this page.
+// A call whose answer nobody reads: nothing waits for it.
 export function sendToHost(cmd, args) {
   bridgeObject()?.send(cmd, args);
 }

@@ -10,7 +10,7 @@ namespace {
 
 std::vector<std::string> read_all(FrameReader& reader) {
   std::vector<std::string> frames;
-  while (auto frame = reader.next()) frames.push_back(std::move(*frame));
+  while (auto frame = reader.next()) frames.emplace_back(*frame);
   return frames;
 }
 
@@ -47,7 +47,7 @@ TEST(PageFrames, IncompleteFrameWaitsForTheRest) {
   reader.feed(stream.data(), stream.size() - 1);
   EXPECT_FALSE(reader.next());
   reader.feed(stream.data() + stream.size() - 1, 1);
-  EXPECT_EQ(reader.next(), "hello");
+  EXPECT_EQ(reader.next(), std::optional<std::string_view>("hello"));
   EXPECT_FALSE(reader.next());
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/event.hpp"
 #include "framework/invoke.hpp"
+#include "page_call.hpp"
 
 namespace {
 using framework::Json;
@@ -51,6 +52,42 @@ TEST(EventName, AllowsLettersNumbersAndFourMarks) {
     EXPECT_TRUE(framework::is_valid_event_name(name)) << name;
   for (const char* name : {"vorn agents", "a.b", "a\"b", "a\\b", "a\xff", "😀", "क्"})
     EXPECT_FALSE(framework::is_valid_event_name(name)) << name;
+}
+
+TEST(ReadPageCall, TakesTheEnvelopeApart) {
+  auto call = framework::read_page_call(R"({"cmd":"read_dir","args":{"dir":"/x"}})");
+  ASSERT_TRUE(call);
+  EXPECT_EQ(call.value().name, "read_dir");
+  EXPECT_EQ(std::get<Json>(call.value().args), (Json{{"dir", "/x"}}));
+  EXPECT_TRUE(call.value().waited);
+
+  auto sent = framework::read_page_call(R"({"cmd":"emit_agents","wait":false})");
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(std::get<Json>(sent.value().args), Json::object()) << "no args is an empty object";
+  EXPECT_FALSE(sent.value().waited);
+}
+
+TEST(ReadPageCall, RefusesWhatIsNoEnvelopeAndSaysWhy) {
+  const std::string deepest(framework::max_call_depth - 1, '[');
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "malformed page call: not JSON"},
+      {R"({"cmd":"beat")", "malformed page call: not JSON"},
+      {R"(["beat"])", "malformed page call: no command name"},
+      {R"({"cmd":5})", "malformed page call: no command name"},
+      {R"({"args":{}})", "malformed page call: no command name"},
+      // One level more than a call may hold, and a tower far deeper: refused before it is built.
+      {R"({"cmd":"echo","args":)" + deepest + "[" + std::string(framework::max_call_depth, ']') + "}",
+       "malformed page call: nested deeper than 64 levels"},
+      {R"({"cmd":"echo","args":)" + std::string(10'000'000, '['), "malformed page call: nested deeper than 64 levels"},
+  };
+  for (const auto& [text, error] : cases) {
+    auto call = framework::read_page_call(text);
+    ASSERT_FALSE(call) << text.substr(0, 40);
+    EXPECT_EQ(call.error().message, error) << text.substr(0, 40);
+  }
+  // The deepest a call may hold is read.
+  auto deep = framework::read_page_call(R"({"cmd":"echo","args":)" + deepest + std::string(deepest.size(), ']') + "}");
+  EXPECT_TRUE(deep);
 }
 
 }  // namespace

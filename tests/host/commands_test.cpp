@@ -138,8 +138,8 @@ TEST_F(Dispatcher, SetHitboxesAfterTheLockBrokeStoresNothingAndStillAnswersNull)
 
 TEST_F(Dispatcher, EmitAgentsBroadcastsThePayloadTextToEveryListeningPage) {
   auto& windows = app.world().windows;
-  windows.at("strip0").page_listeners["vorn:agents"] = 1;
-  windows.at("strip1").page_listeners["vorn:agents"] = 2;
+  windows.at("strip0").page_listeners["vorn:agents"] = {1};
+  windows.at("strip1").page_listeners["vorn:agents"] = {1, 2};
   const std::string payload = "[{\"id\":\"a\\\"b\"}]\n\t\\ ünï 😀 not json";
   auto answer = call("emit_agents", {{"payload", payload}}, "strip1");
   ASSERT_TRUE(answer);

@@ -98,6 +98,14 @@ TEST(MarkerFolder, IsUsedOnlyWhenItIsTheUsersOwnAndNobodyElseMayWriteToIt) {
     // Said once for the four uses; nothing written or removed; the page sees no agents.
     EXPECT_EQ(said, refusal(folder, c.reason)) << c.name;
     EXPECT_EQ(listing, Json::array()) << c.name;
+    // The listing still writes its debug line, as for a folder that cannot be opened.
+    ::setenv("VORN_DEBUG", "", 1);
+    EXPECT_EQ(stderr_of([&] {
+                (void)framework::headless::invoke(app.host(), "strip0", "read_dir", Json{{"dir", folder}});
+              }),
+              "vorn: read_dir(" + folder + ") -> 0 entries\n")
+        << c.name;
+    ::unsetenv("VORN_DEBUG");
     const std::string inside = std::string(c.name) == "link" ? root / "target" : folder;
     if (std::filesystem::is_directory(inside)) {
       EXPECT_FALSE(std::filesystem::exists(inside + "/.alive")) << c.name;

@@ -14,6 +14,7 @@
 #include "framework/invoke.hpp"
 #include "framework/tray.hpp"
 #include "framework/window.hpp"
+#include "page_dispatch.hpp"
 
 namespace framework::headless {
 
@@ -44,7 +45,7 @@ struct FakeWindow {
   bool fail_close = false;
   bool fail_delivery = false;
   bool fail_restore = false;
-  std::map<std::string, int> page_listeners;  // event name -> number of listeners in the page
+  PageListeners page_listeners;  // those of the page's current document
 };
 
 struct Delivery {
@@ -96,14 +97,16 @@ std::size_t run_pending(const HostHandle& host);
 // Waits until at least one task is queued (or the timeout passes), then runs what is pending.
 std::size_t run_pending_for(const HostHandle& host, int timeout_ms);
 
-// A page call from the window's page, as the bridge would deliver it.
+// A page call from the window's page, as the bridge would deliver it, through the channel's one
+// dispatch; the answer given before it returns, or "the call was never answered".
 Result<Json> invoke(const HostHandle& host, const std::string& label, const std::string& command,
                     InvokeBody body = Json::object());
 
 // The user closes a window (an exit request without a code follows when it was the last).
 void user_closes(const HostHandle& host, const std::string& label);
 
-// The window's page starts a new document: its listeners are gone and the page-load hook runs.
+// The window's page starts a new document (begin_document): its listeners are gone and the
+// page-load hook runs.
 // (A built window has loaded none until this is called.)
 void load_document(const HostHandle& host, const std::string& label);
 

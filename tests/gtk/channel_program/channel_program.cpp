@@ -1,5 +1,8 @@
-// vorn_gtk_demo PAGE_DIR: shows the files of PAGE_DIR (index.html first) in one window per
-// monitor, labelled "strip<i>", with a tray icon whose "Quit" item ends the program. Commands:
+// vorn_channel_program PAGE_DIR [--entry=DOC] [--take-mouse] [--fail-setup=TEXT]: the GTK backend's
+// test program. It shows the files of PAGE_DIR (DOC, index.html by default) in one window per
+// monitor, labelled "strip<i>" and made as the program makes its strips, with the program's own
+// page bridge, and a tray icon whose "Quit" item ends it. The windows pass the mouse through unless
+// --take-mouse; --fail-setup makes the setup hook fail with TEXT. Commands:
 //   report {line}          prints "report: <line>" on standard output
 //   echo {…}               answers its arguments
 //   later {…}              answers its arguments from another thread after 10 ms
@@ -11,30 +14,39 @@
 //   close_me               close_web_window on the calling window
 //   quit {code}            ask_exit
 //   tick / tick_report     host-side round-trip timing of back-to-back calls
+//   mark {token} / marked  keeps a token for the calling window, which its next document forgets
+//                          (the page-load hook), and answers it (or null)
 // Lines on standard input drive it from a test, each from a reader thread:
 //   pass LABEL 0|1   set_pass_through      close LABEL   close_web_window
+//   open LABEL       one more window, on the first monitor
 //   quit CODE        ask_exit              windows       prints the labels of the open windows
 //   move LABEL X Y   move_window           resize LABEL W H   resize_window
 //   geometry LABEL   prints the outer position and inner size
+//   busy MS EVERY    keeps the event loop busy for MS of every EVERY milliseconds (0 0: stops)
+//   spawn PROGRAM ARG...  starts a child process of the program, with its standard output
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include <brotli/encode.h>
+#include <glib.h>
 
+#include "context/embedded.hpp"
 #include "framework/app.hpp"
 #include "framework/context.hpp"
 #include "framework/event.hpp"
 #include "framework/invoke.hpp"
 #include "framework/tray.hpp"
 #include "framework/window.hpp"
-#include "page_bridge_source.hpp"
 #include "strips.hpp"
 
 using namespace framework;
@@ -74,14 +86,28 @@ OwnedPage load_page_dir(const std::filesystem::path& dir) {
   return page;
 }
 
+struct Options {
+  std::filesystem::path page_dir;
+  std::string entry = "index.html";
+  bool take_mouse = false;
+  std::optional<std::string> fail_setup;
+};
+
+Options options;
+
 struct Ticks {
   std::vector<std::chrono::steady_clock::time_point> arrivals;
+};
+
+// Tokens by window label; touched on the event-loop thread only.
+struct Marks {
+  std::map<std::string, std::string> by_label;
 };
 
 // The program's own strip window settings, so that the backend is tested with what it serves.
 WindowSettings strip_settings(std::size_t index, const Monitor& monitor) {
   WindowSettings settings = vorn::strip_window_settings(index, monitor);
-  if (const char* entry = std::getenv("DEMO_ENTRY")) settings.entry_document = entry;
+  settings.entry_document = options.entry;
   return settings;
 }
 
@@ -162,10 +188,63 @@ bool handle_command(InvokeCall&& call) {
                    {"p95_ms", gaps.empty() ? 0.0 : gaps[gaps.size() * 95 / 100]}};
     arrivals.clear();
     resolve_invoke(std::move(call), answer);
+  } else if (name == "mark") {
+    lookup_state<Marks>(host)->by_label[call.window().label] = args.value("token", std::string());
+    resolve_invoke(std::move(call), nullptr);
+  } else if (name == "marked") {
+    auto& marks = lookup_state<Marks>(host)->by_label;
+    auto found = marks.find(call.window().label);
+    resolve_invoke(std::move(call), found == marks.end() ? Json() : Json(found->second));
   } else {
     return false;
   }
   return true;
+}
+
+void forget_mark(const HostHandle& host, const Window& window) {
+  lookup_state<Marks>(host)->by_label.erase(window.label);
+}
+
+// Keeps the event loop busy for `busy` of every `every` milliseconds, as a host whose commands
+// are slow would; both 0: idle.
+struct BusyLoop {
+  std::atomic<int> busy_ms{0};
+  std::atomic<int> every_ms{0};
+  std::once_flag started;
+
+  void run(HostHandle host) {
+    for (;;) {
+      const int every = every_ms.load();
+      std::this_thread::sleep_for(std::chrono::milliseconds(every > 0 ? every : 50));
+      const int busy = busy_ms.load();
+      if (busy <= 0) continue;
+      (void)post_to_event_loop(host, [busy] {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(busy);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+      });
+    }
+  }
+};
+
+BusyLoop busy_loop;
+
+void spawn(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
+  // A child of the program itself (GLib would otherwise start it through a grandchild), reaped
+  // by the event loop when it ends.
+  GError* error = nullptr;
+  GPid child = 0;
+  if (!g_spawn_async(nullptr, argv.data(), nullptr,
+                     GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD), nullptr, nullptr, &child,
+                     &error)) {
+    print_line(std::string("spawn failed: ") + error->message);
+    g_error_free(error);
+    return;
+  }
+  g_child_watch_add(child, [](GPid pid, gint, gpointer) { g_spawn_close_pid(pid); }, nullptr);
 }
 
 void read_driver_lines(HostHandle host) {
@@ -183,6 +262,17 @@ void read_driver_lines(HostHandle host) {
       words >> label;
       auto window = find_window(host, label);
       print_line("did " + line + (window && close_web_window(host, *window) ? " ok" : " failed"));
+    } else if (verb == "open") {
+      words >> label;
+      std::vector<Monitor> monitors = list_monitors(host);
+      Result<Window> built = Error{"no monitor"};
+      if (!monitors.empty()) {
+        WindowSettings settings = strip_settings(0, monitors[0]);
+        settings.label = label;
+        built = build_web_window(host, settings);
+        if (built && !options.take_mouse) (void)set_pass_through(host, built.value(), true);
+      }
+      print_line("did " + line + (built ? " ok" : " failed: " + built.error().message));
     } else if (verb == "quit") {
       int code = 0;
       words >> code;
@@ -208,6 +298,17 @@ void read_driver_lines(HostHandle host) {
       std::string labels;
       for (const auto& [name, window] : list_webview_windows(host)) labels += name + " ";
       print_line("windows: " + labels);
+    } else if (verb == "busy") {
+      int busy = 0, every = 0;
+      words >> busy >> every;
+      busy_loop.every_ms = every;
+      busy_loop.busy_ms = busy;
+      std::call_once(busy_loop.started, [&host] { std::thread([host] { busy_loop.run(host); }).detach(); });
+      print_line("did " + line);
+    } else if (verb == "spawn") {
+      std::vector<std::string> argv;
+      for (std::string word; words >> word;) argv.push_back(word);
+      if (!argv.empty()) spawn(argv);
     }
   }
 }
@@ -218,7 +319,7 @@ Status open_strips(App& app) {
   for (std::size_t i = 0; i < monitors.size(); ++i) {
     auto window = build_web_window(host, strip_settings(i, monitors[i]));
     if (!window) return window.error();
-    if (!std::getenv("DEMO_TAKE_MOUSE")) (void)set_pass_through(host, window.value(), true);
+    if (!options.take_mouse) (void)set_pass_through(host, window.value(), true);
   }
   auto item = create_menu_item(app, "quit", "Quit", true, std::nullopt);
   auto menu = create_menu(app);
@@ -226,7 +327,7 @@ Status open_strips(App& app) {
   if (Status appended = append_menu_item(menu.value(), item.value()); !appended) return appended;
   std::vector<std::uint8_t>* icon = new std::vector<std::uint8_t>(16 * 16 * 4, 0);
   for (std::size_t i = 0; i < icon->size(); i += 4) (*icon)[i] = 255, (*icon)[i + 3] = 255;
-  auto tray = create_tray_icon(app, Image{icon->data(), 16, 16}, "Vorn demo", menu.value(),
+  auto tray = create_tray_icon(app, Image{icon->data(), 16, 16}, "Vorn channel program", menu.value(),
                                [](const HostHandle& h, const MenuEvent& event) {
                                  if (event.id == "quit") ask_exit(h, 0);
                                });
@@ -235,38 +336,56 @@ Status open_strips(App& app) {
   return {};
 }
 
+std::optional<Options> read_options(int argc, char** argv) {
+  Options read;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument.starts_with("--entry=")) read.entry = argument.substr(8);
+    else if (argument == "--take-mouse") read.take_mouse = true;
+    else if (argument.starts_with("--fail-setup=")) read.fail_setup = std::string(argument.substr(13));
+    else if (read.page_dir.empty() && !argument.starts_with("--")) read.page_dir = argument;
+    else return std::nullopt;
+  }
+  if (read.page_dir.empty()) return std::nullopt;
+  return read;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: vorn_gtk_demo PAGE_DIR\n");
+  auto read = read_options(argc, argv);
+  if (!read) {
+    std::fprintf(stderr, "usage: vorn_channel_program PAGE_DIR [--entry=DOC] [--take-mouse] [--fail-setup=TEXT]\n");
     return 2;
   }
-  static OwnedPage page = load_page_dir(argv[1]);
+  options = std::move(*read);
+  static OwnedPage page = load_page_dir(options.page_dir);
 
   AppBuilder builder = new_app_builder();
   manage_state(builder, std::make_shared<Ticks>());
+  manage_state(builder, std::make_shared<Marks>());
   register_command_handler(builder, handle_command);
   register_setup_hook(builder, open_strips);
+  register_page_load_hook(builder, forget_mark);
+  if (options.fail_setup) {
+    register_setup_hook(builder, [](App&) -> Status { return Error{*options.fail_setup}; });
+  }
 
   AppContext context;
-  context.config.product_name = "Vorn demo";
-  context.config.identifier = "vorn-demo";
+  context.config.product_name = "Vorn channel program";
+  context.config.identifier = "vorn-channel-program";
   context.config.global_page_bridge = true;
   context.page_files = &page.table;
-  context.page_api_script = {kPageBridgeSource};
+  context.page_api_script = {context::page_api_script()};
   for (const char* op : {"plugin:event|listen", "plugin:event|unlisten"}) {
     Grant grant;
     grant.windows.push_back(std::get<WildcardPattern>(compile_wildcard("strip*")));
     context.permissions.resolved.allowed[op].push_back(grant);
   }
-  if (const char* fail = std::getenv("DEMO_FAIL_SETUP")) {
-    register_setup_hook(builder, [fail](App&) -> Status { return Error{fail}; });
-  }
 
   Result<App> app = build_app(std::move(builder), std::move(context));
   if (!app) {
-    std::fprintf(stderr, "vorn_gtk_demo: failed to start: %s\n", app.error().message.c_str());
+    std::fprintf(stderr, "vorn_channel_program: failed to start: %s\n", app.error().message.c_str());
     return 101;
   }
   run_app(std::move(app).value(), [](const HostHandle&, RunEvent& event) {

@@ -1,5 +1,10 @@
-// Checks the page channel from inside a window and reports each result to the host.
+// The test program's page, in one of three modes by its query:
+//   (none)      checks the page channel from inside a window and reports each result to the host;
+//   ?bench=N    times N back-to-back calls on the host's side;
+//   ?race=N     checks N times, each in a new document, that what a new document sends first is
+//               served after the host has reset its window for it (see raceCheck).
 const bridge = window.__VORN__;
+const query = new URLSearchParams(location.search);
 const report = (line) => bridge.invoke('report', { line });
 const results = [];
 // JSON text with sorted keys: the host's JSON writer orders object keys.
@@ -89,8 +94,30 @@ async function benchmark(count) {
   await report(`bench ${JSON.stringify(figures)}`);
 }
 
-if (location.pathname === '/bench.html') {
-  benchmark(Number(new URLSearchParams(location.search).get('calls') || 2000));
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// A new document's first calls are a listener and a sent call, as a strip's are (its agents
+// listener, its hit boxes). Once the host has surely had every notice about the document, the
+// host still holds both: the mark is still stored, and an event reaches the listener.
+async function raceCheck(remaining) {
+  const label = bridge.windowLabel;
+  const token = `${label} ${remaining} ${Math.random()}`;
+  let pinged = false;
+  await bridge.listen('race:ping', (event) => { if (event.payload === token) pinged = true; });
+  bridge.send('mark', { token });
+  await pause(500);
+  const kept = (await bridge.invoke('marked')) === token;
+  await bridge.invoke('emit', { name: 'race:ping', payload: token });
+  for (let waited = 0; !pinged && waited < 2000; waited += 50) await pause(50);
+  await report(`race ${label} listen ${pinged ? 'kept' : 'lost'} mark ${kept ? 'kept' : 'lost'}`);
+  if (remaining > 1) location.href = `/index.html?race=${remaining - 1}`;
+  else await report(`race ${label} done`);
+}
+
+if (query.has('bench')) {
+  benchmark(Number(query.get('bench') || 2000));
+} else if (query.has('race')) {
+  raceCheck(Number(query.get('race'))).catch((error) => report(`race ${bridge.windowLabel} threw: ${error}`));
 } else {
   selfTest().catch((error) => report(`FAIL self test threw: ${error}`));
 }
