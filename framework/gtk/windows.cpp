@@ -460,9 +460,16 @@ Result<bool> restore_window_shown(const HostHandle& host, const Window& window) 
     // The user's "show desktop" hides the strip with every other window, and it stays hidden with
     // them (openbox ignores a request to show it then, icewm would show it alone over the desktop
     // the user asked to see). What was taken is asked for once the mode ends or a window is back.
-    if (!gtk_widget_get_realized(entry.window) || desktop_shown(gtk_widget_get_display(entry.window))) return false;
+    // Neither that nor a window that is whole is a window manager undoing an ask.
+    if (!gtk_widget_get_realized(entry.window)) return false;
+    const auto now = RestorePacing::Clock::now();
+    if (desktop_shown(gtk_widget_get_display(entry.window))) {
+      entry.pacing.settled(now);
+      return false;
+    }
     const Taken taken = taken_from(entry.wanted, read_shown_state(entry.window));
-    if (!taken.any() || !entry.pacing.ask_now(RestorePacing::Clock::now())) return false;
+    if (!taken.any()) entry.pacing.settled(now);
+    if (!taken.any() || !entry.pacing.ask_now(now)) return false;
     ask_again(entry.window, taken);
     return true;
   });

@@ -3,6 +3,7 @@
 // hidden by "show desktop", its kept-above, every-workspace and no-taskbar states dropped when it
 // was mapped again, a border drawn round it), read from the X server, and asking for it again.
 #include <chrono>
+#include <optional>
 
 #include <gtk/gtk.h>
 
@@ -37,17 +38,22 @@ Taken taken_from(const WantedShown& wanted, const ShownState& state);
 // When to ask again, so that a window manager that takes the same again and again is not fought
 // in a loop: the first ask at once; each ask that follows another waits twice as
 // long after it as the one before did (1 s, 2 s, 4 s, … up to 64 s); once a minute more than the
-// wait has passed without an ask, the waits start again from 1 s.
+// wait has passed without an ask, the waits start again from 1 s. An ask that held (nothing to ask
+// for during two seconds after it) ends the run as well: what is taken after that is the user's
+// doing (minimizing the strip, say), not a window manager undoing the ask.
 class RestorePacing {
  public:
   using Clock = std::chrono::steady_clock;
-  // Whether to ask now for something taken; counts the ask when it answers true.
+  // Something is taken: whether to ask for it now; counts the ask when it answers true.
   bool ask_now(Clock::time_point now);
+  // Tells that there is nothing to ask for now: nothing is taken, or the user hides the window.
+  void settled(Clock::time_point now);
 
  private:
   bool asked_ = false;
   Clock::time_point last_{};
   Clock::duration wait_{};
+  std::optional<Clock::time_point> whole_since_;
 };
 
 // The window's state as the X server and the window manager tell it now. `window` is realized.

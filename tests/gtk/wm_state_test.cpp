@@ -55,6 +55,24 @@ TEST(RestorePacing, AfterAMinuteWithoutAnAskTheWaitsStartAgain) {
   EXPECT_TRUE(pacing.ask_now(start + seconds(122)));
 }
 
+TEST(RestorePacing, AnAskThatHeldEndsTheRun) {
+  RestorePacing pacing;
+  const auto start = RestorePacing::Clock::now();
+  EXPECT_TRUE(pacing.ask_now(start));
+  EXPECT_TRUE(pacing.ask_now(start + seconds(1)));  // taken again at once: the waits grow
+  // Whole for two seconds: the next take is asked for at once, with the first wait after it.
+  for (int second = 2; second <= 4; ++second) pacing.settled(start + seconds(second));
+  EXPECT_TRUE(pacing.ask_now(start + seconds(5)));
+  EXPECT_FALSE(pacing.ask_now(start + milliseconds(5500)));
+  EXPECT_TRUE(pacing.ask_now(start + milliseconds(5999)));  // the next check, a moment early
+  // Whole for a moment between takes is no end: the waits go on growing.
+  pacing.settled(start + seconds(7));
+  EXPECT_FALSE(pacing.ask_now(start + milliseconds(7500)));
+  pacing.settled(start + seconds(8));
+  EXPECT_TRUE(pacing.ask_now(start + seconds(8)));
+  EXPECT_FALSE(pacing.ask_now(start + seconds(11)));
+}
+
 StrutWindow strut_window(unsigned long id, bool viewable, long bottom) {
   StrutWindow window;
   window.id = id;
