@@ -39,7 +39,7 @@ void answer(std::string id, std::string verdict) {
   const std::string folder = resolve_marker_dir();
   if (has_nul(folder)) return;
   // The folder is not created here: without it nothing is written.
-  if (auto handle = open_marker_folder(folder)) handle->write_file(id + ".ans", verdict);
+  if (auto handle = open_marker_folder(folder)) handle->replace_file(id + ".ans", verdict);
 }
 
 void dismiss(std::string id) {

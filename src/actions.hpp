@@ -6,7 +6,9 @@
 namespace vorn {
 
 // Writes "allow" or "deny" (exactly) as the whole answer file <id>.ans in the marker directory,
-// when that folder may be used and nothing but a regular file stands at the name.
+// when that folder may be used and nothing but a regular file stands at the name. The file is
+// replaced in one step: the agents' side reads the earlier answer or the whole new one, never an
+// empty or partial file. The new file's dotted name never reads as an agent.
 void answer(std::string id, std::string verdict);
 
 // Deletes <id>.flag in the marker directory (the entry itself, read-only or not).

@@ -27,7 +27,7 @@ void touch_alive() {
   const std::string folder = resolve_marker_dir();
   // A failure to create the folder is dropped; opening it then fails on its own.
   platform::create_directories(folder);
-  if (auto handle = open_marker_folder(folder)) handle->write_file(".alive", {});
+  if (auto handle = open_marker_folder(folder)) handle->touch_file(".alive");
 }
 
 void heartbeat_loop() {

@@ -4,8 +4,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace vorn::platform {
@@ -38,6 +41,33 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
+// Looks at the entry before anything opens it: opening a device can have effects of its own.
+bool is_regular_or_missing(int folder, const std::string& name) {
+  struct stat entry {};
+  if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) return S_ISREG(entry.st_mode);
+  return errno == ENOENT;
+}
+
+struct PartFile {
+  int fd;
+  std::string name;
+};
+
+// A new, empty file in the folder under a name that nothing else holds; a name left behind by an
+// earlier process with the same process id is passed over.
+std::optional<PartFile> create_part_file(int folder) {
+  static std::atomic<unsigned> next{0};
+  constexpr int kAttempts = 64;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string name = ".part-" + std::to_string(::getpid()) + "-" + std::to_string(next++);
+    int fd = ::openat(folder, name.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd >= 0) return PartFile{fd, std::move(name)};
+    if (errno != EEXIST) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 FolderHandle::Opening FolderHandle::open(const std::string& path) {
@@ -68,24 +98,31 @@ FolderHandle::~FolderHandle() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-bool FolderHandle::write_file(const std::string& name, std::string_view bytes) const {
-  // Look before opening: opening a device can have effects of its own.
-  struct stat entry {};
-  if (::fstatat(fd_, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (!S_ISREG(entry.st_mode)) return false;
-  } else if (errno != ENOENT) {
-    return false;
-  }
+bool FolderHandle::touch_file(const std::string& name) const {
+  if (!is_regular_or_missing(fd_, name)) return false;
   // No O_TRUNC: only a file confirmed regular after opening is emptied. O_NONBLOCK keeps a FIFO
   // swapped in meanwhile from blocking the open.
   int fd = ::openat(fd_, name.c_str(),
                     O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return false;
+  struct stat entry {};
+  // Emptying an empty file changes no time by itself: the heartbeat relies on a fresh one.
   bool ok = ::fstat(fd, &entry) == 0 && S_ISREG(entry.st_mode) && ::ftruncate(fd, 0) == 0 &&
-            write_all(fd, bytes);
-  // An empty write changes no time by itself: the heartbeat relies on a fresh one.
-  if (ok && bytes.empty()) ok = ::futimens(fd, nullptr) == 0;
+            ::futimens(fd, nullptr) == 0;
   return ::close(fd) == 0 && ok;
+}
+
+bool FolderHandle::replace_file(const std::string& name, std::string_view bytes) const {
+  if (!is_regular_or_missing(fd_, name)) return false;
+  auto part = create_part_file(fd_);
+  if (!part) return false;
+  bool ok = write_all(part->fd, bytes);
+  ok = ::close(part->fd) == 0 && ok;
+  // The rename takes the entry at the name away without opening or following it, so whatever
+  // was swapped in there since the look above is neither written to nor waited on.
+  ok = ok && ::renameat(fd_, part->name.c_str(), fd_, name.c_str()) == 0;
+  if (!ok) ::unlinkat(fd_, part->name.c_str(), 0);
+  return ok;
 }
 
 bool FolderHandle::remove_file(const std::string& name) const {

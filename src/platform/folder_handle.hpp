@@ -27,10 +27,17 @@ class FolderHandle {
   // The folder's status as the open handle sees it (owner, permission bits).
   const struct stat& status() const { return status_; }
 
-  // Makes the bytes the whole content of the named file when it is a regular file or missing
-  // (then created). A link, FIFO, socket, device or folder at the name is left alone: the write
-  // does nothing and never blocks. False when nothing was written.
-  bool write_file(const std::string& name, std::string_view bytes) const;
+  // Empties the named file and renews its last-write time when it is a regular file or missing
+  // (then created). A link, FIFO, socket, device or folder at the name is left alone: nothing is
+  // done and nothing blocks. False when nothing was done.
+  bool touch_file(const std::string& name) const;
+
+  // Makes the bytes the whole content of the named file when it is a regular file or missing, so
+  // that a reader sees the old content or the whole new one, never a part (a full disk included):
+  // the bytes go to a new file, named ".part-" and numbers, made with mode 0666 less the umask,
+  // which is then renamed over the name. A link, FIFO, socket, device or folder at the name is
+  // left alone and nothing blocks. False when nothing was replaced; the new file is gone then.
+  bool replace_file(const std::string& name, std::string_view bytes) const;
 
   // Removes the named entry itself (a link, not its target; never a folder); false on failure.
   bool remove_file(const std::string& name) const;

@@ -1,10 +1,15 @@
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <thread>
@@ -55,21 +60,95 @@ class StubPrograms {
 
 const std::string kTerminalArgs = "|-e|/bin/sh|-c|claude; exec \"${SHELL:-/bin/sh}\" -i";
 
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST(Answer, WritesExactlyTheVerdictAndNothingForOtherTexts) {
   test::TempDir markers;
   ::setenv("VORN_MARKER_DIR", markers.path().c_str(), 1);
+  const mode_t umask_before = ::umask(022);
   vorn::answer("a1", "allow");
+  ::umask(umask_before);
   EXPECT_EQ(test::read(markers / "a1.ans"), "allow");
+  struct stat made {};
+  ASSERT_EQ(::stat((markers / "a1.ans").c_str(), &made), 0);
+  EXPECT_EQ(made.st_mode & 07777, 0644u) << "readable by the agents' side as any new file";
   vorn::answer("a1", "deny");
   EXPECT_EQ(test::read(markers / "a1.ans"), "deny");
 
   for (const char* verdict : {"Allow", "allow ", "deny\n", "", "maybe"}) vorn::answer("a2", verdict);
   for (const char* id : {"x/y", "c:y", "../up"}) vorn::answer(id, "allow");
   vorn::answer(std::string("a\0b", 3), "allow");
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(markers.path()))
-    names.push_back(entry.path().filename());
-  EXPECT_EQ(names, std::vector<std::string>{"a1.ans"});
+  EXPECT_EQ(names_in(markers.path()), std::vector<std::string>{"a1.ans"});
+}
+
+// A file system of a few pages in a mount namespace of this test's own, so that nothing of it
+// outlives the test, however it ends.
+class TinyFileSystem {
+ public:
+  TinyFileSystem() {
+    if (::geteuid() != 0) {
+      why_not_ = "mounting a small tmpfs needs root";
+      return;
+    }
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", root_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k,mode=0700") != 0)
+      why_not_ = std::string("cannot mount a small tmpfs: ") + std::strerror(errno);
+  }
+  ~TinyFileSystem() {
+    if (why_not_.empty()) ::umount2(root_.path().c_str(), MNT_DETACH);
+  }
+  const std::string& why_not() const { return why_not_; }
+  const std::string& path() const { return root_.path(); }
+
+  // Writes a filler file until not one byte more fits; false when the disk never filled.
+  bool fill() const {
+    const int fd = ::open((root_ / "filler").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const std::string page(4096, 'x');
+    while (::write(fd, page.data(), page.size()) == static_cast<ssize_t>(page.size())) {
+    }
+    while (::write(fd, "x", 1) == 1) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+  }
+  void free_space() const { std::filesystem::remove(root_ / "filler"); }
+
+ private:
+  test::TempDir root_;
+  std::string why_not_;
+};
+
+TEST(Answer, OnAFullDiskTheAnswerFileIsWholeOrAbsentAndNoPartIsLeft) {
+  TinyFileSystem disk;
+  if (!disk.why_not().empty()) GTEST_SKIP() << disk.why_not();
+  const std::string markers = disk.path();
+  ::setenv("VORN_MARKER_DIR", markers.c_str(), 1);
+  vorn::answer("asked-before", "deny");
+  ASSERT_TRUE(disk.fill());
+  // The fault's condition: a new empty file can still be made where no byte can be written.
+  const int probe = ::open((markers + "/probe").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(probe, 0);
+  EXPECT_EQ(::write(probe, "x", 1), -1);
+  ::close(probe);
+  ::unlink((markers + "/probe").c_str());
+
+  vorn::answer("asked-now", "allow");
+  vorn::answer("asked-before", "allow");
+  EXPECT_FALSE(std::filesystem::exists(markers + "/asked-now.ans")) << "no answer, not an empty one";
+  EXPECT_EQ(test::read(markers + "/asked-before.ans"), "deny") << "the earlier answer, whole";
+  EXPECT_EQ(names_in(markers), (std::vector<std::string>{"asked-before.ans", "filler"}));
+
+  disk.free_space();
+  vorn::answer("asked-now", "allow");
+  EXPECT_EQ(test::read(markers + "/asked-now.ans"), "allow");
+  EXPECT_EQ(names_in(markers), (std::vector<std::string>{"asked-before.ans", "asked-now.ans"}));
 }
 
 TEST(Answer, DoesNotCreateAMissingMarkerFolder) {

@@ -207,6 +207,8 @@ TEST(HostWrites, OnlyARegularFileIsWrittenAndNothingAtTheNameBlocksOrIsFollowed)
       ASSERT_EQ(::lstat((markers / name).c_str(), &after), 0) << c.kind << " " << name;
       EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT) << c.kind << " " << name;
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(markers.path()), {}), 2) << c.kind
+        << ": no new file is left beside them";
   }
   EXPECT_EQ(test::read(victim), "keep me");
 }
