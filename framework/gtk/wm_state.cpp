@@ -21,11 +21,14 @@ Taken taken_from(const WantedShown& wanted, const ShownState& state) {
   return taken;
 }
 
+namespace {
+// The checks come once a second, a little early or late: a check a wait after the ask is due.
+constexpr std::chrono::steady_clock::duration tick_slack = std::chrono::milliseconds(50);
+}  // namespace
+
 bool RestorePacing::ask_now(Clock::time_point now) {
   using std::chrono::seconds;
   constexpr Clock::duration first_wait = seconds(1), longest_wait = seconds(64), calm = seconds(60);
-  // The checks come once a second, a little early or late: a check a wait after the ask is due.
-  constexpr Clock::duration tick_slack = std::chrono::milliseconds(50);
   whole_since_.reset();  // something is taken: the window is no longer whole
   if (asked_ && now - last_ + tick_slack < wait_) return false;
   wait_ = !asked_ || now - last_ > wait_ + calm ? first_wait : std::min<Clock::duration>(wait_ * 2, longest_wait);
@@ -38,7 +41,7 @@ void RestorePacing::settled(Clock::time_point now) {
   constexpr Clock::duration held = std::chrono::seconds(2);
   if (!asked_) return;
   if (!whole_since_) whole_since_ = now;
-  else if (now - *whole_since_ >= held) asked_ = false;
+  else if (now - *whole_since_ + tick_slack >= held) asked_ = false;
 }
 
 namespace {

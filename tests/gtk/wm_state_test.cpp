@@ -61,7 +61,9 @@ TEST(RestorePacing, AnAskThatHeldEndsTheRun) {
   EXPECT_TRUE(pacing.ask_now(start));
   EXPECT_TRUE(pacing.ask_now(start + seconds(1)));  // taken again at once: the waits grow
   // Whole for two seconds: the next take is asked for at once, with the first wait after it.
-  for (int second = 2; second <= 4; ++second) pacing.settled(start + seconds(second));
+  pacing.settled(start + seconds(2));
+  pacing.settled(start + milliseconds(3000));
+  pacing.settled(start + milliseconds(3999));  // the third check, a moment early
   EXPECT_TRUE(pacing.ask_now(start + seconds(5)));
   EXPECT_FALSE(pacing.ask_now(start + milliseconds(5500)));
   EXPECT_TRUE(pacing.ask_now(start + milliseconds(5999)));  // the next check, a moment early
