@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Vorn beside its yardsticks, in one run on one display (Xvfb 1920x1080 + openbox, no compositing
 # manager): Vorn with the six sample agents, the engine floor (the smallest WebKitGTK strip moving
-# six sprites, ../shared/yardsticks/engine-floor, run as its README says), `xpenguins -n 6`, and Vorn
-# with no agents. Each runs alone, one after the other, in ROUNDS interleaved rounds, every second
-# round in the reverse order so that a drift of the machine's load weighs on each alike; each is
+# six sprites, ../shared/yardsticks/engine-floor, run as its README says), and Vorn with no agents.
+# Each runs alone, one after the other, in ROUNDS interleaved rounds, every second round in the
+# reverse order so that a drift of the machine's load weighs on each alike; each is
 # measured for MEASURE_SECONDS after WARM_SECONDS. CPU is % of one core: the program with all its
 # child processes (WebKit's web and network processes), the ratio that counts, and beside it the X
 # server's share and the sum of both; PSS and private memory are the tree's, each its mean over the
@@ -17,7 +17,7 @@ FLOOR_DIR="${FLOOR_DIR:-$E2E_ROOT/../shared/yardsticks/engine-floor}"
 ROUNDS="${ROUNDS:-2}"
 WARM_SECONDS="${WARM_SECONDS:-8}"
 MEASURE_SECONDS="${MEASURE_SECONDS:-20}"
-SUBJECTS="${SUBJECTS:-vorn floor xpenguins idle}"
+SUBJECTS="${SUBJECTS:-vorn floor idle}"
 export FLOOR_WORK="$E2E_TMP/floor"
 export NO_AT_BRIDGE=1
 
@@ -37,7 +37,6 @@ start_subject() {  # prints the pid of the subject's root process
       rm -rf "$E2E_TMP/empty"; mkdir -p "$E2E_TMP/empty"
       VORN_MARKER_DIR="$E2E_TMP/empty" "$VORN" >/dev/null 2>&1 & echo $! ;;
     floor) bash "$FLOOR_DIR/run.sh" "$E2E_ROOT" ${FLOOR_QUERY:+"$FLOOR_QUERY"} ;;
-    xpenguins) xpenguins -n 6 >/dev/null 2>&1 & echo $! ;;
   esac
 }
 
@@ -45,7 +44,6 @@ available() {
   case "$1" in
     vorn|idle) [ -x "$VORN" ] ;;
     floor) [ -f "$FLOOR_DIR/run.sh" ] ;;
-    xpenguins) command -v xpenguins >/dev/null ;;
   esac
 }
 
@@ -92,7 +90,7 @@ for i in range(0, len(args), 5):
 # is what drawing its pixels costs the display, shown beside it.
 # The machine's load drifts between runs; the subjects of one round ran within a minute of each
 # other, so the ratio of each round is given too, and the median of those.
-for name in ("vorn", "xpenguins"):
+for name in ("vorn",):
     if name in rows and "floor" in rows:
         (c, x, p, v), (fc, fx, fp, fv) = rows[name], rows["floor"]
         per_round = [a / b for a, b in zip(cpus[name], cpus["floor"]) if b > 0]
