@@ -11,6 +11,7 @@ import {
   hitTargets, ActionButton, BodyTarget, onTarget, sendHitboxesIfChanged, targetKey, targetPlace,
 } from './targets.jsx';
 import { framePart, writeStyles, forgetDrawn } from './frame_parts.js';
+import { withoutRepeats } from './scan.js';
 
 const defaultRoom = 160;
 
@@ -49,8 +50,10 @@ export function acceptsFrame(stamp, lastAcceptedStamp, rate) {
 
 // The row, its frame rate and each pet's room follow from the list and the width alone: worked
 // out when either changes, not on every frame.
+const idOf = (agent) => agent.id;
+
 export function stageRow(agents, width) {
-  const row = layoutRow(agents, width);
+  const row = layoutRow(withoutRepeats(agents, idOf), width);
   return { row, rate: frameRate(row), rooms: petRooms(row), share: width / Math.max(1, row.length) };
 }
 
