@@ -62,22 +62,23 @@ export function topmostAt(targets, x, y) {
   return body;
 }
 
-// The drawings of the last moments: each a layout the stage drew from `since` (ms, the page's
-// clock) on. Two are enough: the list changes at most once a scan pass, which lies further apart
-// than the settling time.
+// The layouts of the last moments, newest last, each drawn from `since` (ms, the page's clock)
+// on. A new list comes with every scan pass, about twice a second, most often alike: a few are
+// kept so that the settling time reaches back over them, even when two lists came close.
+const layoutsKept = 4;
+
 export function drawnLayouts() {
-  return { current: null, previous: null };
+  return [];
 }
 
 export function rememberLayout(layouts, layout, since) {
-  if (layouts.current !== null && layouts.current.layout === layout) return;
-  layouts.previous = layouts.current;
-  layouts.current = { layout, since };
+  if (layouts.length > 0 && layouts[layouts.length - 1].layout === layout) return;
+  layouts.push({ layout, since });
+  if (layouts.length > layoutsKept) layouts.shift();
 }
 
 function layoutAt(layouts, stamp) {
-  if (layouts.current !== null && stamp >= layouts.current.since) return layouts.current.layout;
-  if (layouts.previous !== null && stamp >= layouts.previous.since) return layouts.previous.layout;
+  for (let i = layouts.length - 1; i >= 0; i--) if (stamp >= layouts[i].since) return layouts[i].layout;
   return null;
 }
 

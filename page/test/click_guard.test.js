@@ -32,7 +32,7 @@ function session({ layouts, pointer, clickAt, at, detail = 1 }) {
     pointerAt(guard, stamp, x, y, topmostAt(targetsAt(shown, stamp), x, y));
   }
   const [x, y] = clickAt;
-  const target = topmostAt(targetsAt(drawn.current.layout, at), x, y);
+  const target = topmostAt(targetsAt(drawn.at(-1).layout, at), x, y);
   return { target, counts: target !== null && clickCounts(guard, target, detail, stoodFor(drawn, target, x, y, at, targetsAt)) };
 }
 
@@ -72,6 +72,10 @@ describe('the click guard', () => {
     }, 'allow a2', false],
     ['the pointer arrived unseen on a button that has stood there', {
       layouts: [[0, eight]], pointer: [[100, 500, 300], [5100, ...shared]], clickAt: shared, at: 5150,
+    }, 'allow a2', true],
+    ['the pointer arrived unseen on a button that stood there while alike lists came close together', {
+      layouts: [[0, eight], [4800, layoutOf(waiting)], [4900, layoutOf(waiting)], [5000, layoutOf(waiting)]],
+      pointer: [[100, 500, 300], [5100, ...shared]], clickAt: shared, at: 5150,
     }, 'allow a2', true],
     ['a double click\'s second click', {
       layouts: [[0, eight]], pointer: moveTo(...shared, 9990), clickAt: shared, at: 10000, detail: 2,
