@@ -51,10 +51,10 @@ export function acceptsFrame(stamp, lastAcceptedStamp, rate) {
   return stamp - lastAcceptedStamp >= 1000 / rate;
 }
 
-// The row, its frame rate and each pet's room follow from the list and the width alone: worked
-// out when either changes, not on every frame.
 const idOf = (agent) => agent.id;
 
+// The row, its frame rate and each pet's room follow from the list and the width alone: worked
+// out when either changes, not on every frame.
 export function stageRow(agents, width) {
   const row = layoutRow(withoutRepeats(agents, idOf), width);
   return { row, rate: frameRate(row), rooms: petRooms(row), share: width / Math.max(1, row.length) };
