@@ -31,7 +31,26 @@ colour_at() { [ "$(pixel_at "$1" "$2")" = "$3" ]; }
 # The youngest of eight stands still in the last slot: x 1790 lies on its Allow (1734..1796) and,
 # once seven are left, on its Deny (1787..1849), so this point shows when the row has closed up.
 row_of_eight() { colour_at 1790 "$ROW_Y" "$ALLOW"; }
-row_of_seven() { colour_at 1790 "$ROW_Y" "$DENY"; }
+# click_once_seven: a click as soon as that point shows the row of seven, looked at every 5 ms
+# (a screenshot takes longer than the settling time may under load); prints how many ms after
+# the point changed the click went, or fails after 5 s.
+click_once_seven() {
+  /usr/bin/python3 - "$ROW_Y" <<'PY'
+import subprocess, sys, time
+from Xlib import X, display
+root = display.Display().screen().root
+deadline = time.monotonic() + 5
+while time.monotonic() < deadline:
+    b, g, r = root.get_image(1790, int(sys.argv[1]), 1, 1, X.ZPixmap, 0xffffffff).data[:3]
+    if (r, g, b) == (204, 66, 66):
+        seen = time.monotonic()
+        subprocess.run(["xdotool", "click", "1"], check=True)
+        print(round((time.monotonic() - seen) * 1000))
+        sys.exit(0)
+    time.sleep(0.005)
+sys.exit(1)
+PY
+}
 
 # move_onto X Y: the pointer brought down onto (X, Y) as a hand moves it, in steps of 12 ms.
 move_onto() {
@@ -39,6 +58,10 @@ move_onto() {
   for i in $(seq 10 -1 0); do xdotool mousemove "$1" "$(($2 - i * 12))"; sleep 0.012; done
 }
 answers() { (cd "$M" && ls -- *.ans 2>/dev/null | tr '\n' ' ') || true; }
+no_answers() {
+  local written; written="$(answers)"
+  [ -z "$written" ] || { e2e_note "written: $written"; return 1; }
+}
 # Changed pixels where pets and their buttons stand, in the screenshot $shot.
 row_pixels() { count_changed "$shot" 0 880 1920 170; }
 # Every agent gone, and the strip drawn empty again.
@@ -72,7 +95,7 @@ second_allow() {
 # One round: the pointer moved onto the second agent's Allow rests there; the oldest agent's files
 # go; as soon as the row has closed up under the pointer, a click, the pointer unmoved.
 close_up_round() {
-  local round="$1" kind="$2" x y start closed clicked
+  local round="$1" kind="$2" x y start lag
   echo "--- round $round: the row closes up under a resting pointer ($kind pets)"
   xdotool mousemove 960 300
   write_askers "$round" "$kind"
@@ -92,14 +115,11 @@ close_up_round() {
   sleep 0.6
   start=$(date +%s%N)
   remove_agent "r${round}a1"
-  wait_for 5 row_of_seven || true
-  closed=$(date +%s%N)
-  xdotool click 1
-  clicked=$(date +%s%N)
+  if ! lag="$(click_once_seven)"; then fail "round $round: the row closes up once the oldest agent's files are gone"; return 0; fi
+  e2e_note "round $round: clicked $(( ($(date +%s%N) - start) / 1000000 )) ms after the files went, $lag ms after the row closed up"
   screenshot "clicks-closed-$round"
-  e2e_note "round $round: the row closed up $(( (closed - start) / 1000000 )) ms after the files went; clicked $(( (clicked - start) / 1000000 )) ms after"
   sleep 1.5
-  check "round $round: the click right after the row closed up answers no agent" test -z "$(answers)"
+  check "round $round: the click right after the row closed up answers no agent" no_answers
   if [ "$kind" = still ]; then
     xdotool click 1
     check "round $round: once the button has stood under the pointer, a click answers it" \
