@@ -61,6 +61,21 @@ export function makeRecord(id, fields, since, tool, flag, ask, thrash) {
   };
 }
 
+// The list itself when no two entries share a key, else its first entry of each key, in order.
+// Pets and their targets are drawn keyed by the agent's id, so one id must stand for one agent:
+// names that are not valid UTF-8 are listed with their bad bytes replaced, and several may read
+// as one id. Checked without allocating, since nearly every list has no repeat.
+export function withoutRepeats(list, keyOf) {
+  for (let i = 1; i < list.length; i++) {
+    for (let j = 0; j < i; j++) {
+      if (keyOf(list[j]) === keyOf(list[i])) return list.filter((e, k) => list.findIndex((f) => keyOf(f) === keyOf(e)) === k);
+    }
+  }
+  return list;
+}
+
+const itself = (name) => name;
+
 // Calls on `files` strictly one after another. A failed time query fails the
 // whole scan; a failed listing or text read counts as empty.
 export async function scanAgents(dir, now, files) {
@@ -71,7 +86,7 @@ export async function scanAgents(dir, now, files) {
     return [];
   }
   const records = [];
-  for (const id of names) {
+  for (const id of Array.isArray(names) ? withoutRepeats(names, itself) : names) {
     if (id.includes('.')) continue;
     const path = joinMarkerPath(dir, id);
     const since = await files.mtime(path);

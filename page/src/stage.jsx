@@ -3,7 +3,7 @@
 // React draws which elements there are and what they say, whenever the list, the hover or the
 // window changes; the frame clock moves them itself between those drawings, writing only the
 // properties that change with the clock.
-import { memo, useEffect, useMemo, useLayoutEffect, useRef, useState } from 'react';
+import { memo, useCallback, useEffect, useMemo, useLayoutEffect, useRef, useState } from 'react';
 import { speciesFor } from './species.js';
 import { layoutRow, frameRate, petRooms, placePet, floorMargin } from './layout.js';
 import { Pet, petFrameParts, drawPetFrame, forgetPetFrame } from './drawing.jsx';
@@ -11,6 +11,10 @@ import {
   hitTargets, ActionButton, BodyTarget, onTarget, sendHitboxesIfChanged, targetKey, targetPlace,
 } from './targets.jsx';
 import { framePart, writeStyles, forgetDrawn } from './frame_parts.js';
+import { withoutRepeats } from './scan.js';
+import {
+  clickGuard, pointerAt, clickCounts, topmostAt, drawnLayouts, rememberLayout, stoodFor,
+} from './click_guard.js';
 
 const defaultRoom = 160;
 
@@ -47,10 +51,12 @@ export function acceptsFrame(stamp, lastAcceptedStamp, rate) {
   return stamp - lastAcceptedStamp >= 1000 / rate;
 }
 
+const idOf = (agent) => agent.id;
+
 // The row, its frame rate and each pet's room follow from the list and the width alone: worked
 // out when either changes, not on every frame.
 export function stageRow(agents, width) {
-  const row = layoutRow(agents, width);
+  const row = layoutRow(withoutRepeats(agents, idOf), width);
   return { row, rate: frameRate(row), rooms: petRooms(row), share: width / Math.max(1, row.length) };
 }
 
@@ -94,7 +100,39 @@ export function drawFrame(view, t, now) {
     const part = view.targets.get(targetKey(target));
     if (part !== undefined) writeStyles(part, targetPlace(target));
   }
+  view.drawnTargets = targets;
   sendHitboxesIfChanged(targets, view.lastSentKey);
+}
+
+// The targets a layout drew at an instant of the page's clock (ms); alerts grow with the time
+// of day, taken back by as much.
+function targetsAt({ laid, width, height }, stamp) {
+  return hitTargets(posesAt(laid, width, height, stamp / 1000, Date.now() - (performance.now() - stamp)));
+}
+
+// Every pointer event tells the guard where the pointer is and over which target; the drawn
+// targets are the frame clock's last, so this allocates nothing.
+function useClickGuard(view) {
+  useEffect(() => {
+    const onPointer = (e) => {
+      const v = view.current;
+      pointerAt(v.guard, performance.now(), e.screenX, e.screenY, topmostAt(v.drawnTargets, e.clientX, e.clientY));
+    };
+    const options = { capture: true, passive: true };
+    window.addEventListener('mousemove', onPointer, options);
+    window.addEventListener('mousedown', onPointer, options);
+    return () => {
+      window.removeEventListener('mousemove', onPointer, options);
+      window.removeEventListener('mousedown', onPointer, options);
+    };
+  }, [view]);
+  // One handler for the stage's life, so that the memoised targets keep theirs.
+  return useCallback((target, event) => {
+    const v = view.current;
+    const now = performance.now();
+    const stood = stoodFor(v.layouts, target, event.clientX, event.clientY, now, targetsAt);
+    if (clickCounts(v.guard, target, event.detail, stood)) onTarget(target);
+  }, [view]);
 }
 
 function windowSize() {
@@ -143,22 +181,28 @@ export function Stage({ agents }) {
   // What the frame clock draws from: the clock's instant, the layout, and the elements' parts.
   const view = useRef(null);
   if (view.current === null) {
-    view.current = { t: 0, laid: null, width, height, pets: new Map(), targets: new Map(), lastSentKey: { current: '' } };
+    view.current = {
+      t: 0, laid: null, width, height, pets: new Map(), targets: new Map(), lastSentKey: { current: '' },
+      drawnTargets: [], layouts: drawnLayouts(), guard: clickGuard(),
+    };
   }
   const v = view.current;
 
   const laid = useMemo(() => stageRow(agents, width), [agents, width]);
+  const layout = useMemo(() => ({ laid, width, height }), [laid, width, height]);
   const { rate, rooms } = laid;
   const now = Date.now();
   const poses = posesAt(laid, width, height, v.t, now);
   const targets = hitTargets(poses);
   useFrameClock(rate, view);
+  const onClick = useClickGuard(view);
 
   // After every drawing the frame clock draws from this layout, and the drawn instant is written
   // again in full at once (React may have left some moved elements where they were, and may have
   // written properties behind the parts' backs); the boxes go to the host as it is drawn.
   useLayoutEffect(() => {
     Object.assign(v, { laid, width, height });
+    rememberLayout(v.layouts, layout, performance.now());
     keepOnly(v.pets, new Set(laid.row.map((placed) => placed.agent.id)));
     keepOnly(v.targets, new Set(targets.map(targetKey)));
     for (const parts of v.pets.values()) forgetPetFrame(parts);
@@ -172,9 +216,9 @@ export function Stage({ agents }) {
     const key = targetKey(target);
     const part = partsOf(v.targets, key, framePart);
     if (target.label === undefined) {
-      bodies.push(<StageBody key={key} target={target} setHovered={setHovered} onClick={onTarget} part={part} />);
+      bodies.push(<StageBody key={key} target={target} setHovered={setHovered} onClick={onClick} part={part} />);
     } else {
-      buttons.push(<StageButton key={key} target={target} onClick={onTarget} part={part} />);
+      buttons.push(<StageButton key={key} target={target} onClick={onClick} part={part} />);
     }
   }
 

@@ -69,7 +69,7 @@ export function ActionButton({ target, onClick, part }) {
   return (
     <div
       ref={part?.ref}
-      onClick={() => onClick(target)}
+      onClick={(event) => onClick(target, event)}
       style={{
         ...targetBox(target),
         background: buttonColours[target.action.kind] ?? otherButtonColour,
@@ -96,7 +96,7 @@ export function BodyTarget({ target, setHovered, onClick, part }) {
       ref={part?.ref}
       onMouseEnter={() => setHovered(id)}
       onMouseLeave={() => setHovered((current) => (current === id ? null : current))}
-      onClick={() => onClick(target)}
+      onClick={(event) => onClick(target, event)}
       style={{ ...targetBox(target), cursor: 'pointer' }}
     />
   );

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { startScanLoop, startRole, passPauseMs } from '../src/app.jsx';
-import { acceptsFrame, stagePoses, samePetDrawing, sameTarget } from '../src/stage.jsx';
+import { acceptsFrame, stagePoses, stageRow, samePetDrawing, sameTarget } from '../src/stage.jsx';
 import { installFakeBridge, removeBridge } from './fake-bridge.js';
 import { agent } from './agents.js';
 
@@ -151,6 +151,16 @@ describe('the frame clock and the stage layout', () => {
     [24, 0, 41.66, false], [24, 0, 41.67, true], [12, 100, 183.33, false], [12, 100, 183.34, true], [24, 5000, 20000, true],
   ])('at %i fps, last %f, stamp %f: accepted %s', (rate, last, stamp, accepted) => {
     expect(acceptsFrame(stamp, last, rate)).toBe(accepted);
+  });
+
+  // Pets and targets are drawn keyed by the agent's id: a received list that repeats one is
+  // drawn with the first of them, so no element can be left without its record.
+  test('a list repeating an id lays out its first entry only', () => {
+    const list = [agent('d', { project: 'first' }), agent('p'), agent('d', { project: 'second' }), agent('d')];
+    const { row } = stageRow(list, 1920);
+    expect(row.map((placed) => [placed.agent.id, placed.agent.project])).toEqual([['d', 'first'], ['p', '']]);
+    const unique = [agent('a'), agent('b')];
+    expect(stageRow(unique, 1920).row.map((placed) => placed.agent)).toEqual(unique);
   });
 
   test('a resize moves a lone root; no pets, no clock', () => {

@@ -113,6 +113,16 @@ describe('scanAgents', () => {
       expect(await scanAgents(path, now, memoryFiles(dir, {}))).toEqual([]);
     });
 
+  // Names that are not valid UTF-8 are listed with their bad bytes replaced: "dup\xff",
+  // "dup\xfe" and "dup\xef\xbf\xbd" all come as "dup\ufffd", and the last is a real file.
+  test('names listed alike make one agent, read once, in the place of the first', async () => {
+    const inner = memoryFiles(dir, { 'dup\ufffd': { mtime: 5, text: 'chat' }, plain: { mtime: 5, text: 'chat' } });
+    const files = { ...inner, readDir: async (path) => (await inner.readDir(path), ['dup\ufffd', 'plain', 'dup\ufffd', 'dup\ufffd']) };
+    const list = await scanAgents(dir, now, files);
+    expect(list.map((r) => r.id)).toEqual(['dup\ufffd', 'plain']);
+    expect(inner.calls.filter(([op, path]) => op === 'mtime' && path === '/m/dup\ufffd')).toHaveLength(1);
+  });
+
   test('sorts by time, oldest first, keeping the listing order for equal times', async () => {
     const files = memoryFiles(dir, {
       late: { mtime: 30 }, x: { mtime: 10 }, y: { mtime: 20 }, z: { mtime: 10 }, rewritten: { mtime: 40 },

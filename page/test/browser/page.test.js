@@ -217,4 +217,22 @@ describe('follower (strip1)', () => {
     expect(errors).toEqual([]);
     await page.close();
   });
+
+  // Marker names that are not valid UTF-8 may read as one id: lists that repeat it, while other
+  // agents come and go, leave nothing drawn once the agents are gone.
+  test('a list repeating an id leaves no pet behind', async () => {
+    const { page, errors } = await openPage({ label: 'strip1', files: {} });
+    await expect.poll(async () => (await hostCalls(page)).filter(([c]) => c === 'listen')).toHaveLength(1);
+    const list = await page.evaluate(() => fetch('fixture.json').then((r) => r.json()));
+    const dup = { ...list[2], id: 'dup\ufffd' };
+    const deliver = (records) => page.evaluate((payload) => window.__fakeHost.deliver(payload), JSON.stringify(records));
+    for (const records of [[dup, dup, list[0], dup], [list[3], dup, dup, list[0], dup], [dup, list[0], dup]]) {
+      await deliver(records);
+      await expect.poll(() => sprites(page).count()).toBe(new Set(records.map((r) => r.id)).size);
+    }
+    await deliver([]);
+    await expect.poll(() => page.locator('#root > div > *').count()).toBe(0);
+    expect(errors).toEqual([]);
+    await page.close();
+  });
 });
