@@ -71,14 +71,27 @@ export function Sprite({ species, variant = '', height, style, part }) {
   );
 }
 
+// A window that cannot show translucency (a strip without a compositing manager, cut to the shape
+// of what it draws) is marked so by the host: there a translucent ring would show as its colour
+// darkened by the view's near-black background.
+export function drawnOpaque() {
+  return typeof document !== 'undefined' && document.documentElement.hasAttribute('data-opaque');
+}
+
+// On an opaque window a ring is drawn at full strength while its alpha is at least this, and not
+// at all below it: a ring fainter than a tenth of its colour is barely seen over a desktop, and
+// at full strength to the end of its fade it would be loudest where it should be going.
+export const faintestOpaqueRing = 0.1;
+
 // Where the two rings of an alert stand at `t`: they grow from the body and fade, half a cycle apart.
-export function ringStyles(x, y, t, urg, h) {
+export function ringStyles(x, y, t, urg, h, opaque = false) {
   return [0, 1].map((n) => {
     const v = 0.85 * t + 0.5 * n;
     const c = v - Math.floor(v);
     const size = h * (1.2 + c * (0.8 + urg));
     const hue = 51 - 51 * urg;
-    const alpha = (1 - c) * (0.35 + 0.4 * urg);
+    const faded = (1 - c) * (0.35 + 0.4 * urg);
+    const alpha = opaque ? (faded >= faintestOpaqueRing ? 1 : 0) : faded;
     return {
       left: x,
       top: y,
@@ -87,12 +100,29 @@ export function ringStyles(x, y, t, urg, h) {
       marginLeft: -size / 2,
       marginTop: -size / 2,
       border: '2px solid hsla(' + decimal(hue) + ',95%,58%,' + decimal(alpha) + ')',
+      filter: opaque ? hardEdgesFilter : 'none',
     };
   });
 }
 
+// A filter that makes each pixel of what it applies to fully covered (at half coverage or more) or
+// empty, its colour kept: a ring's anti-aliased edge would otherwise show on an opaque window as
+// its colour darkened by the background. Defined once per page (HardEdges).
+export const hardEdgesFilterId = 'hard-edges';
+const hardEdgesFilter = 'url(#' + hardEdgesFilterId + ')';
+
+export function HardEdges() {
+  return (
+    <svg width="0" height="0" style={{ position: 'absolute' }} aria-hidden="true">
+      <filter id={hardEdgesFilterId} colorInterpolationFilters="sRGB">
+        <feColorMatrix type="matrix" values="1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 255 -127" />
+      </filter>
+    </svg>
+  );
+}
+
 export function AlertRings({ x, y, t, urg, h, parts }) {
-  return ringStyles(x, y, t, urg, h).map((ring, n) => (
+  return ringStyles(x, y, t, urg, h, drawnOpaque()).map((ring, n) => (
     <div
       key={n}
       ref={parts?.[n].ref}
@@ -106,6 +136,7 @@ export function AlertRings({ x, y, t, urg, h, parts }) {
         marginTop: ring.marginTop,
         borderRadius: '50%',
         border: ring.border,
+        filter: ring.filter,
         pointerEvents: 'none',
       }}
     />
@@ -261,7 +292,7 @@ export function poseStyles(d, t, now) {
     variant,
     src: spritePath(species, variant),
     sprite: { height, width: height * spriteAspect },
-    rings: mood === 'alert' ? ringStyles(x, top + height / 2, t, urgencyOf(placed, now), height) : null,
+    rings: mood === 'alert' ? ringStyles(x, top + height / 2, t, urgencyOf(placed, now), height, drawnOpaque()) : null,
     thread: { left: x },
     spiral: { left: x + spiralOffset, top: top - 16 },
     label: { left: x, top: top - 18 },
