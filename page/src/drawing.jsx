@@ -84,6 +84,9 @@ export function drawnOpaque() {
 export const faintestOpaqueRing = 0.1;
 
 // Where the two rings of an alert stand at `t`: they grow from the body and fade, half a cycle apart.
+// On an opaque window the ring is not its box's border but a line drawn without anti-aliasing in
+// the border's place (RingLine), in `color`: an anti-aliased edge would show there as the ring's
+// colour darkened by the background.
 export function ringStyles(x, y, t, urg, h, opaque = false) {
   return [0, 1].map((n) => {
     const v = 0.85 * t + 0.5 * n;
@@ -91,7 +94,7 @@ export function ringStyles(x, y, t, urg, h, opaque = false) {
     const size = h * (1.2 + c * (0.8 + urg));
     const hue = 51 - 51 * urg;
     const faded = (1 - c) * (0.35 + 0.4 * urg);
-    const alpha = opaque ? (faded >= faintestOpaqueRing ? 1 : 0) : faded;
+    const colour = (alpha) => 'hsla(' + decimal(hue) + ',95%,58%,' + decimal(alpha) + ')';
     return {
       left: x,
       top: y,
@@ -99,24 +102,22 @@ export function ringStyles(x, y, t, urg, h, opaque = false) {
       height: size,
       marginLeft: -size / 2,
       marginTop: -size / 2,
-      border: '2px solid hsla(' + decimal(hue) + ',95%,58%,' + decimal(alpha) + ')',
-      filter: opaque ? hardEdgesFilter : 'none',
+      border: '2px solid ' + (opaque ? 'transparent' : colour(faded)),
+      color: opaque ? colour(faded >= faintestOpaqueRing ? 1 : 0) : 'transparent',
     };
   });
 }
 
-// A filter that makes each pixel of what it applies to fully covered (at half coverage or more) or
-// empty, its colour kept: a ring's anti-aliased edge would otherwise show on an opaque window as
-// its colour darkened by the background. Defined once per page (HardEdges).
-export const hardEdgesFilterId = 'hard-edges';
-const hardEdgesFilter = 'url(#' + hardEdgesFilterId + ')';
+// The ring's line over its box's 2-pixel border, in the box's `color`.
+const ringLineBox = {
+  position: 'absolute', left: -1, top: -1, width: 'calc(100% + 2px)', height: 'calc(100% + 2px)', overflow: 'visible',
+};
 
-export function HardEdges() {
+function RingLine() {
   return (
-    <svg width="0" height="0" style={{ position: 'absolute' }} aria-hidden="true">
-      <filter id={hardEdgesFilterId} colorInterpolationFilters="sRGB">
-        <feColorMatrix type="matrix" values="1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 255 -127" />
-      </filter>
+    <svg style={ringLineBox} aria-hidden="true">
+      <ellipse cx="50%" cy="50%" rx="50%" ry="50%" fill="none" stroke="currentColor" strokeWidth="2"
+        shapeRendering="crispEdges" />
     </svg>
   );
 }
@@ -136,10 +137,12 @@ export function AlertRings({ x, y, t, urg, h, parts }) {
         marginTop: ring.marginTop,
         borderRadius: '50%',
         border: ring.border,
-        filter: ring.filter,
+        color: ring.color,
         pointerEvents: 'none',
       }}
-    />
+    >
+      <RingLine />
+    </div>
   ));
 }
 

@@ -6,7 +6,7 @@
 import { memo, useEffect, useMemo, useLayoutEffect, useRef, useState } from 'react';
 import { speciesFor } from './species.js';
 import { layoutRow, frameRate, petRooms, placePet, floorMargin } from './layout.js';
-import { Pet, petFrameParts, drawPetFrame, forgetPetFrame, HardEdges } from './drawing.jsx';
+import { Pet, petFrameParts, drawPetFrame, forgetPetFrame } from './drawing.jsx';
 import {
   hitTargets, ActionButton, BodyTarget, onTarget, sendHitboxesIfChanged, targetKey, targetPlace,
 } from './targets.jsx';
@@ -180,7 +180,6 @@ export function Stage({ agents }) {
 
   return (
     <div style={layerStyle}>
-      <HardEdges />
       {poses.map((d) => (
         <StagePet
           key={d.placed.agent.id}

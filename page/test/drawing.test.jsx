@@ -162,8 +162,8 @@ describe('AlertRings', () => {
     ['urgent and half faded', 1, 0.5, 1],
   ])('an opaque window: %s', (_, urg, t, alpha) => {
     const [ring] = ringStyles(0, 0, t / 0.85, urg, 100, true);
-    expect(ring.border).toBe('2px solid hsla(' + (51 - 51 * urg) + ',95%,58%,' + alpha + ')');
-    expect(ring.filter).toBe('url(#hard-edges)');
+    expect(ring.border).toBe('2px solid transparent');
+    expect(ring.color).toBe('hsla(' + (51 - 51 * urg) + ',95%,58%,' + alpha + ')');
   });
 
   test('a window the host marks as opaque draws its rings that way', () => {
@@ -181,7 +181,7 @@ describe('AlertRings', () => {
 
   test('a ring is centred by negative margins and ignores the pointer', () => {
     expect(html(<AlertRings x={10} y={20} t={0} urg={0} h={100} />)).toContain(
-      'position:absolute;left:10px;top:20px;width:120px;height:120px;margin-left:-60px;margin-top:-60px;border-radius:50%;border:2px solid hsla(51,95%,58%,0.35);filter:none;pointer-events:none');
+      'position:absolute;left:10px;top:20px;width:120px;height:120px;margin-left:-60px;margin-top:-60px;border-radius:50%;border:2px solid hsla(51,95%,58%,0.35);color:transparent;pointer-events:none');
   });
 });
 
