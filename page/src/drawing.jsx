@@ -1,6 +1,7 @@
 // What one pet looks like at one tick of the frame clock. Every element is
 // absolutely positioned in the stage's layer and ignores the pointer: the
 // click targets drawn over all pets take it instead.
+import { useEffect, useState } from 'react';
 import { speciesFor, seedPhase, isShiny, movingMoods } from './species.js';
 import { spriteAspect, hangTop, urgencyOf } from './layout.js';
 import { askButton } from './targets.jsx';
@@ -76,6 +77,19 @@ export function Sprite({ species, variant = '', height, style, part }) {
 // darkened by the view's near-black background.
 export function drawnOpaque() {
   return typeof document !== 'undefined' && document.documentElement.hasAttribute('data-opaque');
+}
+
+// Whether the window is marked opaque, following the mark as the host sets and clears it (a
+// compositing manager started or stopped), for what React draws rather than the frame clock.
+export function useDrawnOpaque() {
+  const [opaque, setOpaque] = useState(drawnOpaque);
+  useEffect(() => {
+    if (typeof MutationObserver === 'undefined') return undefined;
+    const watch = new MutationObserver(() => setOpaque(drawnOpaque()));
+    watch.observe(document.documentElement, { attributes: true, attributeFilter: ['data-opaque'] });
+    return () => watch.disconnect();
+  }, []);
+  return opaque;
 }
 
 // On an opaque window a ring is drawn at full strength while its alpha is at least this, and not
@@ -246,7 +260,7 @@ export function HoverCard({ x, y, a, species, windowWidth, part }) {
   );
 }
 
-function Thread({ x, part }) {
+function Thread({ x, part, opaque }) {
   return (
     <div
       ref={part?.ref}
@@ -264,10 +278,10 @@ function Thread({ x, part }) {
       <div
         style={{
           position: 'absolute',
-          left: 0.75,
-          width: 1.5,
+          left: opaque ? 1 : 0.75,
+          width: opaque ? 1 : 1.5,
           height: '100%',
-          background: 'linear-gradient(180deg, rgba(255,255,255,.20), rgba(255,255,255,.52))',
+          background: opaque ? '#fff' : 'linear-gradient(180deg, rgba(255,255,255,.20), rgba(255,255,255,.52))',
         }}
       />
     </div>
@@ -338,7 +352,9 @@ const hangingStyle = { transform: 'scaleY(-1)' };
 
 // `now` (ms since 1970) is the instant of the alert's urgency; `windowWidth` (CSS pixels) bounds
 // what the hover card can show; `parts`, when given, take the elements the frame clock writes to.
-export function Pet({ d, t, now = Date.now(), hovered, room, windowWidth, parts }) {
+// `opaque`: the window shows no translucency, so a waiting pet is not dimmed, a shine has no
+// glow and the thread is solid: each would show as its colour darkened by the view's background.
+export function Pet({ d, t, now = Date.now(), hovered, room, windowWidth, parts, opaque = false }) {
   const { placed, x, top, height } = d;
   const { agent, mood } = placed;
   const species = speciesFor(agent.type, agent.seed);
@@ -349,7 +365,7 @@ export function Pet({ d, t, now = Date.now(), hovered, room, windowWidth, parts 
 
   return (
     <>
-      {hanging && <Thread x={s.thread.left} part={parts?.thread} />}
+      {hanging && <Thread x={s.thread.left} part={parts?.thread} opaque={opaque} />}
       {s.rings !== null && <AlertRings x={x} y={top + height / 2} t={t} urg={urgencyOf(placed, now)} h={height} parts={parts?.rings} />}
       {mood === 'spiral' && <SpiralMark x={x} y={top - 16} part={parts?.spiral} />}
       <div
@@ -361,8 +377,8 @@ export function Pet({ d, t, now = Date.now(), hovered, room, windowWidth, parts 
           transform: s.body.transform,
           transformOrigin: 'bottom center',
           pointerEvents: 'none',
-          filter: shining ? shineFilter : undefined,
-          opacity: mood === 'waiting' ? 0.85 : 1,
+          filter: shining && !opaque ? shineFilter : undefined,
+          opacity: mood === 'waiting' && !opaque ? 0.85 : 1,
         }}
       >
         <Sprite species={species} variant={s.variant} height={height} style={hanging ? hangingStyle : undefined} part={parts?.sprite} />

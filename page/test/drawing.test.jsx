@@ -142,6 +142,16 @@ describe('Pet', () => {
     expect(out).toContain('opacity:0.85');
     expect(out).not.toContain('width:3px');
   });
+
+  // A window without translucency: each would show as its colour darkened by the background.
+  test('on an opaque window a waiting pet is not dimmed, a shine has no glow, the thread is solid', () => {
+    const drawn = (fields) => html(<Pet d={pose(agent('o', fields))} t={0} hovered={false} room={160} opaque />);
+    expect(drawn({ flag: 'wait', seed: 'p:store' })).toContain('opacity:1');
+    expect(drawn({ seed: 'chat-s' })).not.toContain('filter');
+    const hanging = drawn({ flag: 'wait', seed: seedOf('spindle') });
+    expect(hanging).toContain('width:1px;height:100%;background:#fff');
+    expect(hanging).not.toContain('rgba(255,255,255');
+  });
 });
 
 describe('AlertRings', () => {
