@@ -8,7 +8,9 @@
 # child processes (WebKit's web and network processes), the ratio that counts, and beside it the X
 # server's share and the sum of both; PSS and private memory are the tree's, each its mean over the
 # measuring time. The floor moves its sprites at 20 frames a second, Vorn's moving pets at 24:
-# FLOOR_QUERY='mode=raf&fps=24' runs the floor at Vorn's rate. Runs one after the other see
+# FLOOR_QUERY='mode=raf&fps=24' runs the floor at Vorn's rate. With BASELINE_BUILD=DIR, the subject
+# "base" is Vorn of that build tree with the six sample agents (SUBJECTS='vorn base' compares two
+# builds in the same rounds). Runs one after the other see
 # different loads of the machine: read the ratios over several rounds, not one run.
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 unset WEBKIT_DISABLE_COMPOSITING_MODE  # measure what users get
@@ -29,10 +31,10 @@ wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
 
 start_subject() {  # prints the pid of the subject's root process
   case "$1" in
-    vorn)
+    vorn|base)
       # Written afresh for every run, so the alerting pet is always at the same stage of its alert.
       rm -rf "$E2E_TMP/marker"; write_sample_agents "$E2E_TMP/marker"
-      VORN_MARKER_DIR="$E2E_TMP/marker" "$VORN" >/dev/null 2>&1 & echo $! ;;
+      VORN_MARKER_DIR="$E2E_TMP/marker" "$(program_of "$1")" >/dev/null 2>&1 & echo $! ;;
     idle)
       rm -rf "$E2E_TMP/empty"; mkdir -p "$E2E_TMP/empty"
       VORN_MARKER_DIR="$E2E_TMP/empty" "$VORN" >/dev/null 2>&1 & echo $! ;;
@@ -40,9 +42,12 @@ start_subject() {  # prints the pid of the subject's root process
   esac
 }
 
+program_of() { if [ "$1" = base ]; then echo "${BASELINE_BUILD:-}/src/vorn"; else echo "$VORN"; fi; }
+
 available() {
   case "$1" in
     vorn|idle) [ -x "$VORN" ] ;;
+    base) [ -n "${BASELINE_BUILD:-}" ] && [ -x "$(program_of base)" ] ;;
     floor) [ -f "$FLOOR_DIR/run.sh" ] ;;
   esac
 }
@@ -90,17 +95,17 @@ for i in range(0, len(args), 5):
 # is what drawing its pixels costs the display, shown beside it.
 # The machine's load drifts between runs; the subjects of one round ran within a minute of each
 # other, so the ratio of each round is given too, and the median of those.
-for name in ("vorn",):
-    if name in rows and "floor" in rows:
-        (c, x, p, v), (fc, fx, fp, fv) = rows[name], rows["floor"]
-        per_round = [a / b for a, b in zip(cpus[name], cpus["floor"]) if b > 0]
+for name, yardstick in (("vorn", "floor"), ("vorn", "base")):
+    if name in rows and yardstick in rows:
+        (c, x, p, v), (fc, fx, fp, fv) = rows[name], rows[yardstick]
+        per_round = [a / b for a, b in zip(cpus[name], cpus[yardstick]) if b > 0]
         rounds = " ".join(f"{r:.2f}" for r in per_round)
         # The middle half of the rounds' ratios: how far one run's ratio can be trusted.
         spread = ""
         if len(per_round) >= 4:
             q1, _, q3 = statistics.quantiles(per_round, n=4)
             spread = f", middle half {q1:.2f}-{q3:.2f}x"
-        print(f"  {name}/floor: CPU {c / fc:.2f}x (with X server {x / fx:.2f}x)"
+        print(f"  {name}/{yardstick}: CPU {c / fc:.2f}x (with X server {x / fx:.2f}x)"
               f"   PSS {p / fp:.2f}x   private {v / fv:.2f}x"
               f"   CPU by round {statistics.median(per_round):.2f}x{spread} [{rounds}]")
 PY

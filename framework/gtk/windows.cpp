@@ -72,6 +72,17 @@ gboolean clear_background(GtkWidget*, cairo_t* cr, gpointer) {
 
 bool gpu_renderer(GtkWidget* window) { return display_has_gpu_renderer(gtk_widget_get_display(window)); }
 
+// A shaped strip shows no translucency: the X server shows each drawn pixel as it is, and WebKit
+// has blended a translucent one over the key colour before the window sees it, which no later pass
+// can undo. The page is told by a mark on its root element and draws such things opaque or not at
+// all. Marked again whenever a document has loaded, since the mark goes with the document.
+void mark_opaque_drawing(const WebWindow& entry) {
+  if (!entry.transparent_view || entry.view == nullptr) return;
+  const char* script = entry.shaped ? "document.documentElement.toggleAttribute('data-opaque', true)"
+                                    : "document.documentElement.toggleAttribute('data-opaque', false)";
+  webkit_web_view_evaluate_javascript(entry.view, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 // How a transparent view shows the desktop behind it. Per-pixel transparency needs a compositing
 // manager and accelerated compositing: WebKit's unaccelerated drawing blends each update over the
 // previous frame, so a transparent view leaves trails. Everywhere else (no compositor, or software
@@ -94,6 +105,7 @@ void apply_view_background(WebWindow& entry) {
       ShapedFrame::set_empty_shape(entry.window);
     }
   }
+  mark_opaque_drawing(entry);
   gtk_widget_queue_draw(entry.window);
 }
 
@@ -141,6 +153,12 @@ gboolean forget_known_position(GtkWidget*, GdkEvent*, gpointer data) {
 void forget_placement_at_new_scale(GObject*, GParamSpec*, gpointer data) {
   auto* signals = static_cast<WindowSignals*>(data);
   signals->core->directory.forget_placement(signals->id);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* signals = static_cast<WindowSignals*>(data);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  if (WebWindow* entry = signals->core->window_by_id(signals->id)) mark_opaque_drawing(*entry);
 }
 
 // A shaped strip starts with an empty shape, so that nothing covers the desktop before its first
@@ -264,6 +282,9 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
                           new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
   g_signal_connect_data(window, "notify::scale-factor", G_CALLBACK(forget_placement_at_new_scale),
                         new WindowSignals{&core, stored.id}, free_signals, GConnectFlags(0));
+  if (stored.transparent_view)
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), new WindowSignals{&core, stored.id},
+                          free_signals, GConnectFlags(0));
   if (settings.transparent) {
     g_signal_connect_data(window, "draw", G_CALLBACK(draw_window), new WindowSignals{&core, stored.id},
                           free_signals, GConnectFlags(0));

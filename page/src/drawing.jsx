@@ -1,6 +1,7 @@
 // What one pet looks like at one tick of the frame clock. Every element is
 // absolutely positioned in the stage's layer and ignores the pointer: the
 // click targets drawn over all pets take it instead.
+import { useEffect, useState } from 'react';
 import { speciesFor, seedPhase, isShiny, movingMoods } from './species.js';
 import { spriteAspect, hangTop, urgencyOf } from './layout.js';
 import { askButton } from './targets.jsx';
@@ -71,14 +72,43 @@ export function Sprite({ species, variant = '', height, style, part }) {
   );
 }
 
+// A window that cannot show translucency (a strip without a compositing manager, cut to the shape
+// of what it draws) is marked so by the host: there a translucent ring would show as its colour
+// darkened by the view's near-black background.
+export function drawnOpaque() {
+  return typeof document !== 'undefined' && document.documentElement.hasAttribute('data-opaque');
+}
+
+// Whether the window is marked opaque, following the mark as the host sets and clears it (a
+// compositing manager started or stopped), for what React draws rather than the frame clock.
+export function useDrawnOpaque() {
+  const [opaque, setOpaque] = useState(drawnOpaque);
+  useEffect(() => {
+    if (typeof MutationObserver === 'undefined') return undefined;
+    const watch = new MutationObserver(() => setOpaque(drawnOpaque()));
+    watch.observe(document.documentElement, { attributes: true, attributeFilter: ['data-opaque'] });
+    return () => watch.disconnect();
+  }, []);
+  return opaque;
+}
+
+// On an opaque window a ring is drawn at full strength while its alpha is at least this, and not
+// at all below it: a ring fainter than a tenth of its colour is barely seen over a desktop, and
+// at full strength to the end of its fade it would be loudest where it should be going.
+export const faintestOpaqueRing = 0.1;
+
 // Where the two rings of an alert stand at `t`: they grow from the body and fade, half a cycle apart.
-export function ringStyles(x, y, t, urg, h) {
+// On an opaque window the ring is not its box's border but a line drawn without anti-aliasing in
+// the border's place (RingLine), in `color`: an anti-aliased edge would show there as the ring's
+// colour darkened by the background.
+export function ringStyles(x, y, t, urg, h, opaque = false) {
   return [0, 1].map((n) => {
     const v = 0.85 * t + 0.5 * n;
     const c = v - Math.floor(v);
     const size = h * (1.2 + c * (0.8 + urg));
     const hue = 51 - 51 * urg;
-    const alpha = (1 - c) * (0.35 + 0.4 * urg);
+    const faded = (1 - c) * (0.35 + 0.4 * urg);
+    const colour = (alpha) => 'hsla(' + decimal(hue) + ',95%,58%,' + decimal(alpha) + ')';
     return {
       left: x,
       top: y,
@@ -86,13 +116,28 @@ export function ringStyles(x, y, t, urg, h) {
       height: size,
       marginLeft: -size / 2,
       marginTop: -size / 2,
-      border: '2px solid hsla(' + decimal(hue) + ',95%,58%,' + decimal(alpha) + ')',
+      border: '2px solid ' + (opaque ? 'transparent' : colour(faded)),
+      color: opaque ? colour(faded >= faintestOpaqueRing ? 1 : 0) : 'transparent',
     };
   });
 }
 
+// The ring's line over its box's 2-pixel border, in the box's `color`.
+const ringLineBox = {
+  position: 'absolute', left: -1, top: -1, width: 'calc(100% + 2px)', height: 'calc(100% + 2px)', overflow: 'visible',
+};
+
+function RingLine() {
+  return (
+    <svg style={ringLineBox} aria-hidden="true">
+      <ellipse cx="50%" cy="50%" rx="50%" ry="50%" fill="none" stroke="currentColor" strokeWidth="2"
+        shapeRendering="crispEdges" />
+    </svg>
+  );
+}
+
 export function AlertRings({ x, y, t, urg, h, parts }) {
-  return ringStyles(x, y, t, urg, h).map((ring, n) => (
+  return ringStyles(x, y, t, urg, h, drawnOpaque()).map((ring, n) => (
     <div
       key={n}
       ref={parts?.[n].ref}
@@ -106,9 +151,12 @@ export function AlertRings({ x, y, t, urg, h, parts }) {
         marginTop: ring.marginTop,
         borderRadius: '50%',
         border: ring.border,
+        color: ring.color,
         pointerEvents: 'none',
       }}
-    />
+    >
+      <RingLine />
+    </div>
   ));
 }
 
@@ -212,7 +260,7 @@ export function HoverCard({ x, y, a, species, windowWidth, part }) {
   );
 }
 
-function Thread({ x, part }) {
+function Thread({ x, part, opaque }) {
   return (
     <div
       ref={part?.ref}
@@ -230,10 +278,10 @@ function Thread({ x, part }) {
       <div
         style={{
           position: 'absolute',
-          left: 0.75,
-          width: 1.5,
+          left: opaque ? 1 : 0.75,
+          width: opaque ? 1 : 1.5,
           height: '100%',
-          background: 'linear-gradient(180deg, rgba(255,255,255,.20), rgba(255,255,255,.52))',
+          background: opaque ? '#fff' : 'linear-gradient(180deg, rgba(255,255,255,.20), rgba(255,255,255,.52))',
         }}
       />
     </div>
@@ -261,7 +309,7 @@ export function poseStyles(d, t, now) {
     variant,
     src: spritePath(species, variant),
     sprite: { height, width: height * spriteAspect },
-    rings: mood === 'alert' ? ringStyles(x, top + height / 2, t, urgencyOf(placed, now), height) : null,
+    rings: mood === 'alert' ? ringStyles(x, top + height / 2, t, urgencyOf(placed, now), height, drawnOpaque()) : null,
     thread: { left: x },
     spiral: { left: x + spiralOffset, top: top - 16 },
     label: { left: x, top: top - 18 },
@@ -304,7 +352,9 @@ const hangingStyle = { transform: 'scaleY(-1)' };
 
 // `now` (ms since 1970) is the instant of the alert's urgency; `windowWidth` (CSS pixels) bounds
 // what the hover card can show; `parts`, when given, take the elements the frame clock writes to.
-export function Pet({ d, t, now = Date.now(), hovered, room, windowWidth, parts }) {
+// `opaque`: the window shows no translucency, so a waiting pet is not dimmed, a shine has no
+// glow and the thread is solid: each would show as its colour darkened by the view's background.
+export function Pet({ d, t, now = Date.now(), hovered, room, windowWidth, parts, opaque = false }) {
   const { placed, x, top, height } = d;
   const { agent, mood } = placed;
   const species = speciesFor(agent.type, agent.seed);
@@ -315,7 +365,7 @@ export function Pet({ d, t, now = Date.now(), hovered, room, windowWidth, parts 
 
   return (
     <>
-      {hanging && <Thread x={s.thread.left} part={parts?.thread} />}
+      {hanging && <Thread x={s.thread.left} part={parts?.thread} opaque={opaque} />}
       {s.rings !== null && <AlertRings x={x} y={top + height / 2} t={t} urg={urgencyOf(placed, now)} h={height} parts={parts?.rings} />}
       {mood === 'spiral' && <SpiralMark x={x} y={top - 16} part={parts?.spiral} />}
       <div
@@ -327,8 +377,8 @@ export function Pet({ d, t, now = Date.now(), hovered, room, windowWidth, parts 
           transform: s.body.transform,
           transformOrigin: 'bottom center',
           pointerEvents: 'none',
-          filter: shining ? shineFilter : undefined,
-          opacity: mood === 'waiting' ? 0.85 : 1,
+          filter: shining && !opaque ? shineFilter : undefined,
+          opacity: mood === 'waiting' && !opaque ? 0.85 : 1,
         }}
       >
         <Sprite species={species} variant={s.variant} height={height} style={hanging ? hangingStyle : undefined} part={parts?.sprite} />

@@ -6,7 +6,7 @@
 import { memo, useCallback, useEffect, useMemo, useLayoutEffect, useRef, useState } from 'react';
 import { speciesFor } from './species.js';
 import { layoutRow, frameRate, petRooms, placePet, floorMargin } from './layout.js';
-import { Pet, petFrameParts, drawPetFrame, forgetPetFrame } from './drawing.jsx';
+import { Pet, petFrameParts, drawPetFrame, forgetPetFrame, useDrawnOpaque } from './drawing.jsx';
 import {
   hitTargets, ActionButton, BodyTarget, onTarget, sendHitboxesIfChanged, targetKey, targetPlace,
 } from './targets.jsx';
@@ -25,7 +25,7 @@ export function samePetDrawing(before, after) {
   const b = after.d.placed;
   return a.agent === b.agent && a.mood === b.mood
     && before.hovered === after.hovered && before.room === after.room && before.parts === after.parts
-    && before.windowWidth === after.windowWidth;
+    && before.windowWidth === after.windowWidth && before.opaque === after.opaque;
 }
 
 // A target draws the same while its label and action stay; its box moves with the frame clock,
@@ -178,6 +178,7 @@ function useFrameClock(rate, view) {
 export function Stage({ agents }) {
   const { width, height } = useWindowSize();
   const [hovered, setHovered] = useState(null);
+  const opaque = useDrawnOpaque();
   // What the frame clock draws from: the clock's instant, the layout, and the elements' parts.
   const view = useRef(null);
   if (view.current === null) {
@@ -233,6 +234,7 @@ export function Stage({ agents }) {
           hovered={hovered === d.placed.agent.id}
           room={rooms.get(d.placed.agent.id) ?? defaultRoom}
           windowWidth={width}
+          opaque={opaque}
           parts={partsOf(v.pets, d.placed.agent.id, petFrameParts)}
         />
       ))}

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { renderToStaticMarkup } from 'react-dom/server';
 import {
-  Pet, Sprite, AlertRings, ToolLabel, HoverCard, walkFrame, squashAmount, tiltDegrees, decimal,
+  Pet, Sprite, AlertRings, ToolLabel, HoverCard, walkFrame, squashAmount, tiltDegrees, decimal, ringStyles,
 } from '../src/drawing.jsx';
 import { commonSpecies, rareSpecies, speciesFor, seedPhase } from '../src/species.js';
 import { layoutRow, placePet, spriteAspect } from '../src/layout.js';
@@ -142,6 +142,16 @@ describe('Pet', () => {
     expect(out).toContain('opacity:0.85');
     expect(out).not.toContain('width:3px');
   });
+
+  // A window without translucency: each would show as its colour darkened by the background.
+  test('on an opaque window a waiting pet is not dimmed, a shine has no glow, the thread is solid', () => {
+    const drawn = (fields) => html(<Pet d={pose(agent('o', fields))} t={0} hovered={false} room={160} opaque />);
+    expect(drawn({ flag: 'wait', seed: 'p:store' })).toContain('opacity:1');
+    expect(drawn({ seed: 'chat-s' })).not.toContain('filter');
+    const hanging = drawn({ flag: 'wait', seed: seedOf('spindle') });
+    expect(hanging).toContain('width:1px;height:100%;background:#fff');
+    expect(hanging).not.toContain('rgba(255,255,255');
+  });
 });
 
 describe('AlertRings', () => {
@@ -154,9 +164,34 @@ describe('AlertRings', () => {
     rings(urg, h).forEach((ring, i) => ring.forEach((v, j) => expect(v).toBeCloseTo(expected[i][j], 9)));
   });
 
+  // On a window that cannot show translucency a ring is at full strength, or gone once faint.
+  test.each([
+    ['at its start, gold at full strength', 0, 0, 1],
+    ['late in its fade, still above a tenth', 0, 0.7, 1],
+    ['fainter than a tenth', 0, 0.9, 0],
+    ['urgent and half faded', 1, 0.5, 1],
+  ])('an opaque window: %s', (_, urg, t, alpha) => {
+    const [ring] = ringStyles(0, 0, t / 0.85, urg, 100, true);
+    expect(ring.border).toBe('2px solid transparent');
+    expect(ring.color).toBe('hsla(' + (51 - 51 * urg) + ',95%,58%,' + alpha + ')');
+  });
+
+  test('a window the host marks as opaque draws its rings that way', () => {
+    const faint = () => html(<AlertRings x={0} y={0} t={0.9 / 0.85} urg={0} h={100} />);
+    expect(faint()).toMatch(/hsla\(51,95%,58%,0\.03\d*\)/);
+    const marks = new Set(['data-opaque']);
+    vi.stubGlobal('document', { documentElement: { hasAttribute: (name) => marks.has(name) } });
+    try {
+      expect(faint()).toContain('hsla(51,95%,58%,0)');
+      expect(html(<AlertRings x={0} y={0} t={0} urg={0} h={100} />)).toContain('hsla(51,95%,58%,1)');
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   test('a ring is centred by negative margins and ignores the pointer', () => {
     expect(html(<AlertRings x={10} y={20} t={0} urg={0} h={100} />)).toContain(
-      'position:absolute;left:10px;top:20px;width:120px;height:120px;margin-left:-60px;margin-top:-60px;border-radius:50%;border:2px solid hsla(51,95%,58%,0.35);pointer-events:none');
+      'position:absolute;left:10px;top:20px;width:120px;height:120px;margin-left:-60px;margin-top:-60px;border-radius:50%;border:2px solid hsla(51,95%,58%,0.35);color:transparent;pointer-events:none');
   });
 });
 

@@ -30,6 +30,13 @@ desktop_shows() {  # beside the witness window, above the pets, and between the 
     [ "$(count_not_colour "$shot" "$DESKTOP" 0 740 1920 120)" -eq 0 ]
 }
 pets_shown() { pet_at 576 && pet_at 1344; }
+# The alerting pet's rings around the middle slot in the page's colours at full strength: hues from
+# the page's gold (51) down to its red (0), saturated and bright, not darkened towards black.
+ring_pixels() {
+  convert "$shot" -crop 480x230+720+820 +repage -colorspace HSV \
+    -fx '(r <= 60/360 || r >= 350/360) && g > 0.6 && b > 0.9' -format '%[fx:round(mean*w*h)]' info:
+}
+rings_in_colour() { [ "$(ring_pixels)" -gt 150 ]; }
 right_picture() { desktop_shows && pets_shown && [ -n "$(colour_box "$shot" '#38B359')" ]; }
 
 # check_picture NAME: within a few seconds the desktop shows through and the pets are drawn.
@@ -51,6 +58,11 @@ if [ -n "${ax:-}" ]; then
   check_allow_click "$strip" "$ax" "$ay" "$VORN_MARKER_DIR/chat-c.ans"
 else
   fail "Allow found on screen"
+fi
+if screenshot_until 8 compositors-rings rings_in_colour; then
+  pass "the alert's rings are drawn in the page's colours"
+else
+  fail "the alert's rings are drawn in the page's colours ($(ring_pixels) pixels)"
 fi
 xdotool mousemove 10 10
 printf 'Bash\nrm -rf build' >"$VORN_MARKER_DIR/chat-c.ask"; rm -f "$VORN_MARKER_DIR/chat-c.ans"
