@@ -235,12 +235,13 @@ time1_format = %H:%M
 CONF
   openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
   E2E_PIDS+=($!)
-  wait_for 10 xprop -root _NET_SUPPORTING_WM_CHECK
+  # A loaded machine (a test suite running beside) can take many seconds to start the desktop.
+  wait_for 30 xprop -root _NET_SUPPORTING_WM_CHECK
   xsetroot -solid black  # a plain desktop: what the strip draws over it is easy to count
   tint2 -c "$E2E_TMP/config/tint2/tint2rc" >"$E2E_TMP/tint2.log" 2>&1 &
   E2E_PANEL_PID=$!
   E2E_PIDS+=($E2E_PANEL_PID)
-  wait_for 10 sh -c 'xprop -root _NET_WORKAREA | grep -q ", 1050"'
+  wait_for 30 sh -c 'xprop -root _NET_WORKAREA | grep -q ", 1050"'
 }
 
 # restart_panel HEIGHT: the panel again with another height (the work area changes with it).
