@@ -129,21 +129,15 @@ gboolean on_writable(gint, GIOCondition, gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// One read of a socket's worth at a time; its answers go to the page before the next read.
-gboolean on_readable(gint fd, GIOCondition, gpointer data) {
-  std::shared_ptr<Document> document = static_cast<std::weak_ptr<Document>*>(data)->lock();
-  if (!document) return G_SOURCE_REMOVE;
-  char chunk[64 * 1024];
-  ssize_t got;
-  do got = recv(fd, chunk, sizeof chunk, 0);
-  while (got < 0 && errno == EINTR);
-  if (got < 0 && errno == EAGAIN) return G_SOURCE_CONTINUE;
-  if (got <= 0) {
-    document->read_watch = 0;  // removed by returning
-    lose_host(document, "the host closed the page channel");
-    return G_SOURCE_REMOVE;
-  }
-  document->reader.feed(chunk, static_cast<std::size_t>(got));
+// How long one wakeup may go on reading answers that are already there, before the loop's other
+// sources (frames, the other pages' answers) get their turn.
+constexpr gint64 read_on_us = 1000;
+
+// What one read brought: every whole answer goes to the page, in order. False once the channel
+// is gone (the host broke it, or the page's document went while its script ran); called only
+// from the answer watch, which then ends by returning.
+bool take_answers(const std::shared_ptr<Document>& document, const char* bytes, std::size_t size) {
+  document->reader.feed(bytes, size);
   while (document->receiver != nullptr) {
     std::optional<std::string_view> frame = document->reader.next();
     if (!frame) break;
@@ -151,16 +145,44 @@ gboolean on_readable(gint fd, GIOCondition, gpointer data) {
     if (!message || (message->kind != frames::Kind::answer && message->kind != frames::Kind::error)) {
       document->read_watch = 0;
       lose_host(document, "the host sent what is no answer");
-      return G_SOURCE_REMOVE;
+      return false;
     }
     hand_to_page(document->receiver, message->id, message->kind == frames::Kind::answer, message->body);
   }
   if (document->receiver != nullptr && document->reader.failed()) {
     document->read_watch = 0;
     lose_host(document, "the host sent an answer larger than a frame");
-    return G_SOURCE_REMOVE;
+    return false;
   }
-  return document->fd >= 0 ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+  return document->fd >= 0;
+}
+
+// Reads while answers are there. The page's next call goes out while its answer is handed over,
+// and the host has most often answered it by the time the page's script returns: reading on
+// hands that answer over now, rather than after a turn of the whole loop (and of WebKit's own
+// event loop, which every settled promise schedules) for every call of a scan. Nothing here
+// waits: a socket with nothing to read ends the turn.
+gboolean on_readable(gint fd, GIOCondition, gpointer data) {
+  std::shared_ptr<Document> document = static_cast<std::weak_ptr<Document>*>(data)->lock();
+  if (!document) return G_SOURCE_REMOVE;
+  const gint64 until = g_get_monotonic_time() + read_on_us;
+  char chunk[64 * 1024];
+  do {
+    ssize_t got;
+    do got = recv(fd, chunk, sizeof chunk, 0);
+    while (got < 0 && errno == EINTR);
+    if (got < 0 && errno == EAGAIN) return G_SOURCE_CONTINUE;
+    if (got <= 0) {
+      document->read_watch = 0;  // removed by returning
+      lose_host(document, "the host closed the page channel");
+      return G_SOURCE_REMOVE;
+    }
+    if (!take_answers(document, chunk, static_cast<std::size_t>(got))) {
+      document->read_watch = 0;
+      return G_SOURCE_REMOVE;
+    }
+  } while (g_get_monotonic_time() < until);
+  return G_SOURCE_CONTINUE;
 }
 
 JSCValue* write_call(double id, const char* envelope, gpointer data) {
