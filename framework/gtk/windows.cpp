@@ -10,6 +10,7 @@
 #include "shaped_frame.hpp"
 #include "view_crossing.hpp"
 #include "work_area.hpp"
+#include "x_server.hpp"
 
 namespace framework {
 
@@ -200,8 +201,12 @@ Result<Window> build_on_loop(AppCore& core, const WindowSettings& settings) {
     gtk_window_set_focus_on_map(gtk_window, FALSE);
     gtk_window_set_accept_focus(gtk_window, FALSE);
   }
-  // The window keeps the normal window type: weston 14 dies when a window of the utility type is
-  // moved or resized, and a strip is moved back whenever it is off its work area.
+  // An undecorated window is a utility window, which window managers leave without a titlebar
+  // even where they title every normal window (awesome). On XWayland it keeps the normal type:
+  // weston 14 dies when a window of the utility type is moved or resized, and a strip is moved
+  // back whenever it is off its work area.
+  if (!settings.decorations && !is_xwayland(gtk_widget_get_display(window)))
+    gtk_window_set_type_hint(gtk_window, GDK_WINDOW_TYPE_HINT_UTILITY);
   gtk_window_set_skip_taskbar_hint(gtk_window, settings.skip_taskbar);
   gtk_window_set_skip_pager_hint(gtk_window, settings.skip_taskbar);
   if (settings.all_workspaces) gtk_window_stick(gtk_window);
