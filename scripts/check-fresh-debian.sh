@@ -178,7 +178,7 @@ fi
 test_seconds=$((SECONDS - started))
 stop_root_processes
 say "bash scripts/test.sh: $test_result after $test_seconds s"
-[ "$test_result" = passed ] || grep -E 'FAIL|failed|^E:|Error' "$folder/test.log" | tail -n 30 | sed 's/^/  /'
+[ "$test_result" = passed ] || tail -n 30 "$folder/test.log" | sed 's/^/  /'
 
 say "run.sh $run_result ($run_seconds s), test.sh $test_result ($test_seconds s); logs in $folder"
 [ "$run_result" = passed ] && [ "$test_result" = passed ]
