@@ -82,14 +82,16 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM HUP
 
 say() { echo "check-fresh-debian $release: $*"; }
+# give_up WHAT: the setup log's last lines, and the end.
+give_up() {
+  tail -n 20 "$folder/debootstrap.log" >&2
+  say "$1 failed"
+  exit 1
+}
 
 started=$SECONDS
 say "making a stock root in $root"
-debootstrap "$release" "$root" >"$folder/debootstrap.log" 2>&1 || {
-  tail -n 20 "$folder/debootstrap.log" >&2
-  say "debootstrap failed"
-  exit 1
-}
+debootstrap "$release" "$root" >"$folder/debootstrap.log" 2>&1 || give_up debootstrap
 # The archive debootstrap took, with the release's updates and security suites beside it.
 mirror="$(awk '$1 == "deb" {print $2; exit}' "$root/etc/apt/sources.list")"
 cat >"$root/etc/apt/sources.list" <<SOURCES
@@ -115,7 +117,7 @@ in_root() { chroot "$root" "${root_env[@]}" "$@"; }
 # A stock system keeps its packages current; ca-certificates (when there) takes the added ones.
 in_root bash -c 'export DEBIAN_FRONTEND=noninteractive; apt-get update -qq && apt-get upgrade -y -qq &&
   if command -v update-ca-certificates >/dev/null; then update-ca-certificates; fi' \
-  >>"$folder/debootstrap.log" 2>&1
+  >>"$folder/debootstrap.log" 2>&1 || give_up "updating the root"
 say "root made in $((SECONDS - started)) s ($(cat "$root/etc/debian_version"))"
 
 git clone -q --no-hardlinks "$repo" "$root/root/vorn"
