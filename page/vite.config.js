@@ -20,7 +20,7 @@ function copySprites() {
 
 export default defineConfig({
   base: './',
-  oxc: { jsx: { runtime: 'automatic' } },
+  esbuild: { jsx: 'automatic' },
   publicDir: 'public',
   plugins: [copySprites()],
   build: {

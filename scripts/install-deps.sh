@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need on a Debian 12 machine (run as root).
+# Installs what the build and the tests need on a Debian 12 or 13 machine (run as root).
 # Package lists live in scripts/deps/*.apt, one package per line; '#' starts a comment.
 # With --program only the lists the program and its build need (PROGRAM_LISTS); else every list.
 set -euo pipefail
@@ -23,11 +23,12 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The page needs Node.js 20.19 or later (Vite 8); Debian's own nodejs is older.
-if ! command -v node >/dev/null 2>&1; then
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq nodejs npm
+# The page's toolchain (Vite 6, Vitest 3) runs on Node.js 18, Debian 12's own; a Node.js already
+# on the PATH (with its npm) is used as it is.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm
 fi
-node -e 'const [a,b]=process.versions.node.split(".").map(Number); if (a<20||(a===20&&b<19)) { console.error("vorn: Node.js >= 20.19 is needed, found "+process.versions.node); process.exit(1) }'
+node -e 'if (Number(process.versions.node.split(".")[0]) < 18) { console.error("vorn: Node.js >= 18 is needed, found "+process.versions.node); process.exit(1) }'
 
 if [ -f page/package-lock.json ]; then
   (cd page && { [ -d node_modules ] && npm ls >/dev/null 2>&1 || npm ci --no-audit --no-fund --loglevel=error; })
