@@ -46,9 +46,8 @@ check "the strip is not made active" test "$(active_window)" = "$typist"
 echo "--- minimized"
 xdotool windowminimize "$strip"
 eventually 2 '! strip_shown' || true
-# The third strip taken within a minute: the strip sync asks again on its pass once a second, but
-# only after the pacing's wait, which by now is 4 s (1 s, 2 s, 4 s).
-check "a minimized strip comes back" eventually 10 'strip_shown && all_states'
+# Taken by the user after the strip had come back whole: asked for again at the sync's next pass.
+check "a minimized strip comes back" eventually 4 'strip_shown && all_states'
 check "the terminal stays active" test "$(active_window)" = "$typist"
 
 echo "--- hover card"
