@@ -64,14 +64,20 @@ export function makeRecord(id, fields, since, tool, flag, ask, thrash) {
 // The list itself when no two entries share a key, else its first entry of each key, in order.
 // Pets and their targets are drawn keyed by the agent's id, so one id must stand for one agent:
 // names that are not valid UTF-8 are listed with their bad bytes replaced, and several may read
-// as one id. Checked without allocating, since nearly every list has no repeat.
+// as one id. One pass: a listing holds every side file too, hundreds of names for many agents.
 export function withoutRepeats(list, keyOf) {
-  for (let i = 1; i < list.length; i++) {
-    for (let j = 0; j < i; j++) {
-      if (keyOf(list[j]) === keyOf(list[i])) return list.filter((e, k) => list.findIndex((f) => keyOf(f) === keyOf(e)) === k);
+  const seen = new Set();
+  let kept = null;  // made at the first repeat: nearly every list has none
+  for (let i = 0; i < list.length; i++) {
+    const key = keyOf(list[i]);
+    if (!seen.has(key)) {
+      seen.add(key);
+      if (kept !== null) kept.push(list[i]);
+    } else if (kept === null) {
+      kept = list.slice(0, i);
     }
   }
-  return list;
+  return kept ?? list;
 }
 
 const itself = (name) => name;
