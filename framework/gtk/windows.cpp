@@ -489,8 +489,11 @@ Result<bool> restore_window_shown(const HostHandle& host, const Window& window) 
       return false;
     }
     const Taken taken = taken_from(entry.wanted, read_shown_state(entry.window));
-    if (!taken.any()) entry.pacing.settled(now);
-    if (!taken.any() || !entry.pacing.ask_now(now)) return false;
+    if (!taken.any()) {
+      entry.pacing.settled(now);
+      return false;
+    }
+    if (!entry.pacing.ask_now(now)) return false;
     ask_again(entry.window, taken);
     return true;
   });
