@@ -549,6 +549,17 @@ stop_compositor() {
 }
 
 # remember_desktop: a screenshot of the desktop before vorn draws on it, for count_changed.
+# need_vorn [COMMAND...]: VORN is this build's program; without it, or without a command the test
+# drives (a window manager), the test is skipped.
+need_vorn() {
+  VORN="$E2E_BUILD/src/vorn"
+  if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+  local command
+  for command in "$@"; do
+    if ! command -v "$command" >/dev/null; then echo "  skipped: $command is not installed"; exit 0; fi
+  done
+}
+
 remember_desktop() { import -window root "$E2E_TMP/desktop.png"; }
 # count_changed PNG X Y W H: the number of pixels in the rectangle that differ from the remembered desktop.
 count_changed() {

@@ -4,9 +4,7 @@
 # pet and clicks its buttons; it covers the monitor less the wibar, which neither a client list
 # nor a _NET_WORKAREA tells of, with no border; a hover card goes when the pointer leaves its pet.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
-if ! command -v awesome >/dev/null; then echo "  skipped: awesome is not installed"; exit 0; fi
+need_vorn awesome
 
 start_xvfb
 start_awesome

@@ -5,8 +5,7 @@
 # and so does one the pointer moves onto. A double click starts one terminal and opens one link.
 # Marker names that read as one id leave no pet once their files are gone.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 REPO="https://github.com/vorn-desk/vorn"
 
 start_xvfb

@@ -4,8 +4,7 @@
 # window below; compositors (picom, xcompmgr) started after vorn, restarted under it, and started
 # before it; every workspace shows the pets.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 DESKTOP='#3A6EA5'
 
 start_xvfb

@@ -3,8 +3,7 @@
 # area, pets drawn, Allow/Deny with click-through, dismiss, open link, start fresh, closing the
 # windows, the tray's Quit, the debug line, and starting without a display.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 REPO="https://github.com/vorn-desk/vorn"
 
 echo "--- no display"

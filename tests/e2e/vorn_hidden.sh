@@ -5,8 +5,7 @@
 # minimized; while the user shows the desktop it stays hidden with every other window, and the
 # mode stays on. A hover card goes when the pointer leaves its pet.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 
 start_xvfb
 start_desktop

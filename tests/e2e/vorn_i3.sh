@@ -5,9 +5,7 @@
 # raised over it (i3 keeps no window above others on request); the strip never becomes the
 # active window, and a hover card goes when the pointer leaves its pet.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
-if ! command -v i3 >/dev/null; then echo "  skipped: i3 is not installed"; exit 0; fi
+need_vorn i3
 
 start_xvfb
 start_i3

@@ -3,9 +3,7 @@
 # activated afterwards brings it back although icewm leaves the desktop flagged as shown; it is
 # never the active window, and a hover card goes when the pointer leaves its pet.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
-if ! command -v icewm >/dev/null; then echo "  skipped: icewm is not installed"; exit 0; fi
+need_vorn icewm
 
 start_xvfb
 start_icewm

@@ -3,8 +3,7 @@
 # refused (one line on standard error, nothing written, no pets) until it is the user's own again;
 # a FIFO left at an answer file's name does not freeze the program when Allow is clicked.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 
 start_xvfb
 start_desktop

@@ -4,8 +4,7 @@
 # switched off and on (a strip made again without agents takes no clicks), and a change of the
 # primary monitor.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 
 # randr CHANGE...: applies a change, then a full query, which makes the dummy driver probe its
 # outputs (GDK itself only reads the current state).

@@ -3,8 +3,7 @@
 # openbox, tint2): the marker file brings a pet, the ask file Allow and Deny, the answer file holds
 # the click's verdict, and removing the files takes the pet away.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 
 # The README's third block of code: the lines right under the two commands.
 mapfile -t lines < <(awk '/^```/ { fence++; next } fence == 3' "$E2E_ROOT/README.md")

@@ -3,8 +3,7 @@
 # work area in physical pixels, the page draws at twice its size, and clicks reach Allow where it
 # is drawn while they pass through beside the pets.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 
 start_xvfb
 start_desktop

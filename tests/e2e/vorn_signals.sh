@@ -4,8 +4,7 @@
 # (nohup) stays ignored. Started with standard error closed and VORN_DEBUG set, it draws its pets
 # and still ends cleanly.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 SNI="$(dirname "$0")/sni.py"
 
 start_xvfb

@@ -5,8 +5,7 @@
 # one session; another display is another. A first vorn that was killed (kill -9) does not keep
 # the next one from starting.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 
 start_xvfb
 start_desktop

@@ -5,8 +5,7 @@
 # autostart) gets the icon too, with the XEmbed icon in the panel's tray until then, and so does
 # a watcher that restarts.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 SNI="$(dirname "$0")/sni.py"
 
 start_xvfb

@@ -6,8 +6,7 @@
 # X window manager places it itself, weston knows no keep-above, mutter honours both. Each
 # compositor is a part of its own: one that dies leaves the other's checks to run.
 source "$(dirname "$0")/lib.sh"
-VORN="$E2E_BUILD/src/vorn"
-if [ ! -x "$VORN" ]; then echo "  skipped: this build has no vorn program"; exit 0; fi
+need_vorn
 export VORN_MARKER_DIR="$E2E_TMP/marker"
 write_sample_agents "$VORN_MARKER_DIR"
 
