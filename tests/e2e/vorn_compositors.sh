@@ -31,9 +31,10 @@ desktop_shows() {  # beside the witness window, above the pets, and between the 
 pets_shown() { pet_at 576 && pet_at 1344; }
 # The alerting pet's rings around the middle slot in the page's colours at full strength: hues from
 # the page's gold (51) down to its red (0), saturated and bright, not darkened towards black.
+# ImageMagick 7 (Debian 13) prints a line "list" before the count: the count is the last line.
 ring_pixels() {
   convert "$shot" -crop 480x230+720+820 +repage -colorspace HSV \
-    -fx '(r <= 60/360 || r >= 350/360) && g > 0.6 && b > 0.9' -format '%[fx:round(mean*w*h)]' info:
+    -fx '(r <= 60/360 || r >= 350/360) && g > 0.6 && b > 0.9' -format '%[fx:round(mean*w*h)]' info: | tail -n 1
 }
 rings_in_colour() { [ "$(ring_pixels)" -gt 150 ]; }
 right_picture() { desktop_shows && pets_shown && [ -n "$(colour_box "$shot" '#38B359')" ]; }
